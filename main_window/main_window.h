@@ -1,0 +1,39 @@
+#pragma once
+
+#include "power_table.h"
+
+#include <QWidget>
+
+#include <array>
+
+class CommandLabel;
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QTimer;
+
+// The one window: 18 power boxes, the "Reset" and "ALL" commands and the
+// console command field. Every piece of state lives in its controls.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Form1(QWidget *parent = nullptr);
+
+private:
+    void buildControls();
+    void bindEvents();
+
+    template <typename Control>
+    Control *control(const char *name) const;
+
+    std::array<QAbstractButton *, PowerCount> powerBoxes{}; // in bit order
+    CommandLabel *label1 = nullptr; // "Reset"
+    CommandLabel *label6 = nullptr; // "ALL"
+    QLabel *label2 = nullptr;       // command prefix
+    QLabel *label3 = nullptr;       // running total
+    QLabel *label4 = nullptr;       // quote
+    QLabel *label5 = nullptr;       // separator
+    QLineEdit *text1 = nullptr;     // console command
+    QTimer *timer1 = nullptr;
+};
