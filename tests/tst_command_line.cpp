@@ -1,0 +1,352 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QPoint AllCentre(420, 168);
+const QPoint ResetCentre(356, 168);
+
+QString command(const QString &total)
+{
+    return QStringLiteral("set g_forcePowerDisable \"%1\"").arg(total);
+}
+
+struct ShownWindow
+{
+    Form1 form;
+
+    bool open()
+    {
+        form.show();
+        form.activateWindow();
+        return QTest::qWaitForWindowActive(&form);
+    }
+    template <typename T = QWidget>
+    T *child(const QString &name) const
+    {
+        return form.findChild<T *>(name);
+    }
+    QCheckBox *box(int number) const { return child<QCheckBox>(QStringLiteral("Check%1").arg(number)); }
+    QLineEdit *field(int number) const { return child<QLineEdit>(QStringLiteral("Text%1").arg(number)); }
+    QTimer *timer() const { return child<QTimer>(QStringLiteral("Timer1")); }
+    QString total() const { return child<QLabel>(QStringLiteral("Label3"))->text(); }
+    void clickAt(QPoint pos) { QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, pos); }
+    void tick(const QList<int> &numbers)
+    {
+        for (const int number : numbers)
+            box(number)->setChecked(true);
+    }
+    // Lets the timer run at least `count` more times.
+    bool waitTicks(int count)
+    {
+        QSignalSpy ticks(timer(), &QTimer::timeout);
+        return QTest::qWaitFor([&] { return ticks.size() >= count; }, 5000);
+    }
+};
+
+// Sees the total each time a box's own update has run, as the window's
+// binding is connected first.
+struct TotalRecorder
+{
+    QStringList totals;
+
+    explicit TotalRecorder(const ShownWindow &window)
+    {
+        for (int number = 1; number <= 18; ++number) {
+            QObject::connect(window.box(number), &QCheckBox::toggled, window.box(number),
+                             [this, &window] { totals << window.total(); });
+        }
+    }
+};
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyUntilFirstTick();
+    void commandText_data();
+    void commandText();
+    void followsChangeWithinTicks();
+    void copyWhileTimerRuns_data();
+    void copyWhileTimerRuns();
+    void typingIntoCommandIsUndone();
+    void typingIntoBannerAndInstructionStays_data();
+    void typingIntoBannerAndInstructionStays();
+    void bulkCommands_data();
+    void bulkCommands();
+    void clicksThroughWindow_data();
+    void clicksThroughWindow();
+    void pressAndReleaseMustBothBeInside_data();
+    void pressAndReleaseMustBothBeInside();
+};
+
+void TestCommandLine::emptyUntilFirstTick()
+{
+    ShownWindow window;
+    QVERIFY(window.timer()->isActive());
+    QCOMPARE(window.timer()->interval(), 1);
+    QCOMPARE(window.timer()->timerType(), Qt::PreciseTimer);
+    QCOMPARE(window.field(1)->text(), QString());
+    QTRY_COMPARE(window.field(1)->text(), command(QStringLiteral("0")));
+    QCOMPARE(window.field(1)->alignment(), Qt::AlignCenter);
+}
+
+void TestCommandLine::commandText_data()
+{
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("nothing ticked: 27 characters") << QList<int>{} << "set g_forcePowerDisable \"0\"";
+    QTest::newRow("Heal") << QList<int>{1} << "set g_forcePowerDisable \"1\"";
+    QTest::newRow("Grip and Drain") << QList<int>{7, 14} << "set g_forcePowerDisable \"8256\"";
+    QTest::newRow("Saber Throw") << QList<int>{18} << "set g_forcePowerDisable \"131072\"";
+    QTest::newRow("all 18: 32 characters")
+            << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}
+            << "set g_forcePowerDisable \"262143\"";
+}
+
+void TestCommandLine::commandText()
+{
+    QFETCH(QList<int>, ticked);
+    QFETCH(QString, text);
+
+    ShownWindow window;
+    window.tick(ticked);
+    QTRY_COMPARE(window.field(1)->text(), text);
+    const QString shown = window.field(1)->text();
+    QCOMPARE(shown.size(), 26 + window.total().size());
+    QVERIFY(shown.startsWith(QLatin1String("set g_forcePowerDisable \"")));
+    QVERIFY(shown.endsWith(QLatin1Char('"')));
+    QCOMPARE(shown.count(QLatin1Char(' ')), 2);
+}
+
+void TestCommandLine::followsChangeWithinTicks()
+{
+    ShownWindow window;
+    QVERIFY(window.open());
+    QTRY_COMPARE(window.field(1)->text(), command(QStringLiteral("0")));
+    QTest::mouseClick(window.box(1), Qt::LeftButton);
+    QTRY_COMPARE(window.field(1)->text(), command(QStringLiteral("1")));
+    QTest::mouseClick(window.box(1), Qt::LeftButton);
+    QTRY_COMPARE(window.field(1)->text(), command(QStringLiteral("0")));
+}
+
+void TestCommandLine::copyWhileTimerRuns_data()
+{
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<int>("cursor");
+
+    QTest::newRow("whole command with Ctrl+A") << true << "set g_forcePowerDisable \"2048\"" << 30;
+    // Home, then Shift+Right four times: "set ".
+    QTest::newRow("the first word and its space") << false << "set " << 4;
+}
+
+void TestCommandLine::copyWhileTimerRuns()
+{
+    QFETCH(bool, selectAll);
+    QFETCH(QString, copied);
+    QFETCH(int, cursor);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick({12});
+    QLineEdit *field = window.field(1);
+    QTRY_COMPARE(field->text(), command(QStringLiteral("2048")));
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    if (selectAll) {
+        QTest::keyClick(window.form.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    } else {
+        QTest::keyClick(window.form.windowHandle(), Qt::Key_Home);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(window.form.windowHandle(), Qt::Key_Right, Qt::ShiftModifier);
+    }
+    QApplication::clipboard()->clear();
+    QVERIFY(window.waitTicks(100));
+    QCOMPARE(field->selectedText(), copied);
+    QCOMPARE(field->cursorPosition(), cursor);
+    QTest::keyClick(window.form.windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), copied);
+}
+
+void TestCommandLine::typingIntoCommandIsUndone()
+{
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick({2, 5});
+    QLineEdit *field = window.field(1);
+    QTRY_COMPARE(field->text(), command(QStringLiteral("18")));
+    QSignalSpy edits(field, &QLineEdit::textEdited);
+    field->setFocus();
+    QTest::keyClick(window.form.windowHandle(), Qt::Key_End);
+    QTest::keyClick(window.form.windowHandle(), Qt::Key_Backspace);
+    QTest::keyClicks(field, QStringLiteral("99"));
+    QCOMPARE(edits.size(), 3); // the user's keys did reach the field
+    QTRY_COMPARE(field->text(), command(QStringLiteral("18")));
+    QCOMPARE(window.total(), QStringLiteral("18"));
+    QVERIFY(window.box(2)->isChecked() && window.box(5)->isChecked());
+}
+
+void TestCommandLine::typingIntoBannerAndInstructionStays_data()
+{
+    QTest::addColumn<int>("fieldNumber");
+    QTest::newRow("banner") << 3;
+    QTest::newRow("instruction line") << 2;
+}
+
+void TestCommandLine::typingIntoBannerAndInstructionStays()
+{
+    QFETCH(int, fieldNumber);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    QLineEdit *field = window.field(fieldNumber);
+    field->setFocus();
+    QTest::keyClick(window.form.windowHandle(), Qt::Key_End);
+    QTest::keyClicks(field, QStringLiteral(" 123"));
+    const QString typed = field->text();
+    QVERIFY(typed.endsWith(QLatin1String(" 123")));
+    QVERIFY(window.waitTicks(50));
+    QCOMPARE(field->text(), typed);
+    QCOMPARE(window.total(), QStringLiteral("0"));
+    QCOMPARE(window.field(1)->text(), command(QStringLiteral("0")));
+}
+
+void TestCommandLine::bulkCommands_data()
+{
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QStringList>("actions"); // "ALL", "Reset" or a box to click
+    QTest::addColumn<QStringList>("recorded");
+    QTest::addColumn<QString>("total");
+
+    const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    QTest::newRow("ALL from nothing")
+            << QList<int>{} << QStringList{"ALL"}
+            << QStringList{"1", "3", "7", "15", "31", "63", "127", "255", "511", "1023",
+                           "2047", "4095", "8191", "16383", "32767", "65535", "131071", "262143"}
+            << "262143";
+    QTest::newRow("ALL with Jump and Rage ticked adds only the rest")
+            << QList<int>{2, 9} << QStringList{"ALL"}
+            << QStringList{"259", "263", "271", "287", "319", "383", "511", "1023", "2047",
+                           "4095", "8191", "16383", "32767", "65535", "131071", "262143"}
+            << "262143";
+    QTest::newRow("ALL again records nothing") << all << QStringList{"ALL"} << QStringList{} << "262143";
+    QTest::newRow("Reset after ALL")
+            << all << QStringList{"Reset"}
+            << QStringList{"262142", "262140", "262136", "262128", "262112", "262080",
+                           "262016", "261888", "261632", "261120", "260096", "258048",
+                           "253952", "245760", "229376", "196608", "131072", "0"}
+            << "0";
+    QTest::newRow("Reset with Jump and Pull") << QList<int>{2, 5} << QStringList{"Reset"}
+                                              << QStringList{"16", "0"} << "0";
+    QTest::newRow("Reset with nothing ticked records nothing")
+            << QList<int>{} << QStringList{"Reset"} << QStringList{} << "0";
+    QTest::newRow("ALL, then untick Pull") << QList<int>{} << QStringList{"ALL", "Check5"}
+            << QStringList{"1", "3", "7", "15", "31", "63", "127", "255", "511", "1023",
+                           "2047", "4095", "8191", "16383", "32767", "65535", "131071",
+                           "262143", "262127"}
+            << "262127";
+    QTest::newRow("Reset, then ALL") << QList<int>{4} << QStringList{"Reset", "ALL"}
+            << QStringList{"0", "1", "3", "7", "15", "31", "63", "127", "255", "511", "1023",
+                           "2047", "4095", "8191", "16383", "32767", "65535", "131071", "262143"}
+            << "262143";
+}
+
+void TestCommandLine::bulkCommands()
+{
+    QFETCH(QList<int>, ticked);
+    QFETCH(QStringList, actions);
+    QFETCH(QStringList, recorded);
+    QFETCH(QString, total);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick(ticked);
+    QVERIFY(window.waitTicks(1));
+    TotalRecorder recorder(window);
+    QSignalSpy shown(window.field(1), &QLineEdit::textChanged);
+    for (const QString &action : actions) {
+        if (action == QLatin1String("ALL"))
+            window.clickAt(AllCentre);
+        else if (action == QLatin1String("Reset"))
+            window.clickAt(ResetCentre);
+        else
+            QTest::mouseClick(window.child(action), Qt::LeftButton);
+    }
+    QCOMPARE(recorder.totals, recorded);
+    QCOMPARE(window.total(), total);
+    QTRY_COMPARE(window.field(1)->text(), command(total));
+    // The field went straight to the final command, past every intermediate total.
+    for (const QList<QVariant> &change : std::as_const(shown))
+        QCOMPARE(change.first().toString(), command(total));
+}
+
+void TestCommandLine::clicksThroughWindow_data()
+{
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<QString>("total"); // from Jump and Pull ticked, total 18
+
+    QTest::newRow("ALL") << AllCentre << "262143";
+    QTest::newRow("white frame of ALL") << QPoint(447, 161) << "262143";
+    QTest::newRow("Reset") << ResetCentre << "0";
+    QTest::newRow("white frame of Reset, top left") << QPoint(328, 160) << "0";
+    QTest::newRow("white frame of Reset, bottom right") << QPoint(384, 176) << "0";
+    QTest::newRow("black background between the commands") << QPoint(388, 168) << "18";
+    QTest::newRow("black background left of Reset") << QPoint(300, 168) << "18";
+    QTest::newRow("separator line") << QPoint(200, 184) << "18";
+    QTest::newRow("banner") << QPoint(100, 20) << "18";
+    QTest::newRow("instruction line") << QPoint(200, 56) << "18";
+    QTest::newRow("command field") << QPoint(200, 200) << "18";
+}
+
+void TestCommandLine::clicksThroughWindow()
+{
+    QFETCH(QPoint, pos);
+    QFETCH(QString, total);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick({2, 5});
+    window.clickAt(pos);
+    QCOMPARE(window.total(), total);
+    QTRY_COMPARE(window.field(1)->text(), command(total));
+}
+
+void TestCommandLine::pressAndReleaseMustBothBeInside_data()
+{
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<QPoint>("release");
+
+    QTest::newRow("press outside, release on ALL") << QPoint(300, 168) << AllCentre;
+    QTest::newRow("press on ALL, release outside") << AllCentre << QPoint(300, 168);
+    QTest::newRow("press on Reset, release on ALL") << ResetCentre << AllCentre;
+}
+
+void TestCommandLine::pressAndReleaseMustBothBeInside()
+{
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, release);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick({2, 5});
+    QTest::mousePress(window.form.windowHandle(), Qt::LeftButton, {}, press);
+    QTest::mouseMove(window.form.windowHandle(), release);
+    QTest::mouseRelease(window.form.windowHandle(), Qt::LeftButton, {}, release);
+    QCOMPARE(window.total(), QStringLiteral("18"));
+    QVERIFY(window.box(2)->isChecked() && window.box(5)->isChecked() && !window.box(1)->isChecked());
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_command_line.moc"
