@@ -1,0 +1,414 @@
+// The real program on a real X server with a window manager, driven by real X
+// input (xdotool) and read back through the real clipboard (xclip) and window
+// properties (xprop, xwininfo). Runs inside tests/desktop_session.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+QString command(const QString &total)
+{
+    return QStringLiteral("set g_forcePowerDisable \"%1\"").arg(total);
+}
+
+// Runs a desktop tool to its end and gives back what it printed.
+QString tool(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        qWarning("%s %s failed: %s", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))),
+                 process.readAllStandardError().constData());
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// One run of velkaris, as a user starts it, at a given screen density.
+class Velkaris
+{
+public:
+    explicit Velkaris(int dpi = 96) : scale(dpi / 96.0)
+    {
+        tool(QStringLiteral("xrdb"), {QStringLiteral("-merge")},
+             QStringLiteral("Xft.dpi: %1\n").arg(dpi).toLatin1());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(VELKARIS_BINARY), QStringList());
+        window = tool(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--pid"), QString::number(process.processId()),
+                       QStringLiteral("--name"), QStringLiteral("^Velkaris$")})
+                         .section(QLatin1Char('\n'), 0, 0);
+        if (!window.isEmpty())
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    }
+    ~Velkaris()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+
+    bool isOpen() const { return !window.isEmpty(); }
+    QString xdotool(const QStringList &arguments) const
+    {
+        return tool(QStringLiteral("xdotool"), arguments);
+    }
+    QString property(const QString &name) const
+    {
+        return tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, name});
+    }
+    QSize clientSize() const
+    {
+        const QString info = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        static const QRegularExpression width(QStringLiteral("Width: (\\d+)"));
+        static const QRegularExpression height(QStringLiteral("Height: (\\d+)"));
+        return {width.match(info).captured(1).toInt(), height.match(info).captured(1).toInt()};
+    }
+    // Positions are the window's design pixels at 96 dpi; scaled here.
+    QPoint device(QPointF pos) const { return (pos * scale).toPoint(); }
+    void moveTo(QPointF pos) const
+    {
+        const QPoint at = device(pos);
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                 QString::number(at.x()), QString::number(at.y())});
+    }
+    void click(QPointF pos, int button = 1) const
+    {
+        moveTo(pos);
+        xdotool({QStringLiteral("click"), QString::number(button)});
+    }
+    void drag(QPointF from, QPointF to) const
+    {
+        moveTo(from);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        moveTo((from + to) / 2);
+        moveTo(to);
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+    void keys(const QString &keys) const
+    {
+        xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")}
+                + keys.split(QLatin1Char(' ')));
+    }
+    void type(const QString &text) const { xdotool({QStringLiteral("type"), text}); }
+    static QString selection(const QString &which)
+    {
+        return tool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), which});
+    }
+    QImage screenshot() const
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage()
+                .convertToFormat(QImage::Format_RGB32);
+    }
+
+    QProcess process;
+    QString window;
+    const qreal scale;
+};
+
+// Points in design pixels (96 dpi).
+const QPointF HealBox(14, 88);
+const QPointF TeamHealCaption(250, 104);
+const QPointF SaberThrowCaption(380, 120);
+const QPointF AllCentre(420, 168);
+const QPointF ResetCentre(356, 168);
+const QPointF ResetFrame(329, 175);
+const QPointF CommandField(236, 201);
+
+// Selects the whole command in the field, lets the timer rewrite it for a
+// while, and copies it with Ctrl+C.
+void copyCommand(const Velkaris &velkaris)
+{
+    velkaris.click(CommandField);
+    velkaris.keys(QStringLiteral("ctrl+a"));
+    QTest::qWait(300);
+    velkaris.keys(QStringLiteral("ctrl+c"));
+}
+
+} // namespace
+
+class TestDesktop : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void windowManagerSeesFixedWindow_data();
+    void windowManagerSeesFixedWindow();
+    void userPaths_data();
+    void userPaths();
+    void copyBySelection_data();
+    void copyBySelection();
+    void typedTextIsRestored();
+    void closingEndsProgram();
+    void screenshotMatchesDesign_data();
+    void screenshotMatchesDesign();
+};
+
+void TestDesktop::windowManagerSeesFixedWindow_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QSize>("client");
+
+    QTest::newRow("96 dpi") << 96 << QSize(470, 216);
+    QTest::newRow("120 dpi, 1.25x") << 120 << QSize(588, 270);
+    QTest::newRow("144 dpi, 1.5x") << 144 << QSize(705, 324);
+    QTest::newRow("192 dpi, 2x") << 192 << QSize(940, 432);
+}
+
+void TestDesktop::windowManagerSeesFixedWindow()
+{
+    QFETCH(int, dpi);
+    QFETCH(QSize, client);
+
+    Velkaris velkaris(dpi);
+    QVERIFY(velkaris.isOpen());
+    QCOMPARE(velkaris.property(QStringLiteral("_NET_WM_NAME")), QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Velkaris\""));
+    QTRY_COMPARE(velkaris.clientSize(), client);
+
+    const QString hints = velkaris.property(QStringLiteral("WM_NORMAL_HINTS"));
+    const QString size = QStringLiteral("%1 by %2").arg(client.width()).arg(client.height());
+    QVERIFY2(hints.contains(QStringLiteral("minimum size: ") + size), qPrintable(hints));
+    QVERIFY2(hints.contains(QStringLiteral("maximum size: ") + size), qPrintable(hints));
+
+    // flags, functions, decorations: no minimize (functions 0x8, decorations 0x20)
+    // and no maximize (0x10, 0x40) wherever the hint applies.
+    const QString motif = velkaris.property(QStringLiteral("_MOTIF_WM_HINTS")).section(QLatin1Char('='), 1);
+    const QStringList fields = motif.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QVERIFY2(fields.size() >= 3, qPrintable(motif));
+    bool ok = false;
+    const uint flags = fields[0].trimmed().toUInt(&ok, 16);
+    const uint functions = fields[1].trimmed().toUInt(&ok, 16);
+    const uint decorations = fields[2].trimmed().toUInt(&ok, 16);
+    QVERIFY2(flags & 0x3, qPrintable(motif));
+    if (flags & 0x1)
+        QVERIFY2(!(functions & 0x1) && !(functions & (0x8 | 0x10)), qPrintable(motif));
+    if (flags & 0x2)
+        QVERIFY2(!(decorations & 0x1) && !(decorations & (0x20 | 0x40)), qPrintable(motif));
+
+    const int iconSize = qRound(32 * dpi / 96.0); // the 32 × 32 picture, scaled with the screen
+    QVERIFY(velkaris.property(QStringLiteral("_NET_WM_ICON"))
+                    .contains(QStringLiteral("Icon (%1 x %1)").arg(iconSize)));
+}
+
+void TestDesktop::userPaths_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QList<std::function<void(const Velkaris &)>>>("steps");
+    QTest::addColumn<QString>("total");
+
+    using Step = std::function<void(const Velkaris &)>;
+    const auto click = [](QPointF pos) { return Step([pos](const Velkaris &v) { v.click(pos); }); };
+    const auto keys = [](const char *k) {
+        return Step([k](const Velkaris &v) { v.keys(QString::fromLatin1(k)); });
+    };
+
+    for (const int dpi : {96, 144, 192}) {
+        const QByteArray at = " at " + QByteArray::number(dpi) + " dpi";
+        QTest::addRow("Heal by its box%s", at.constData()) << dpi << QList<Step>{click(HealBox)} << "1";
+        QTest::addRow("Team heal by its caption%s", at.constData())
+                << dpi << QList<Step>{click(TeamHealCaption)} << "2048";
+        QTest::addRow("ALL, then Saber Throw unticked%s", at.constData())
+                << dpi << QList<Step>{click(AllCentre), click(SaberThrowCaption)} << "131071";
+        QTest::addRow("ALL, then Reset by its frame%s", at.constData())
+                << dpi << QList<Step>{click(AllCentre), click(ResetFrame)} << "0";
+    }
+    QTest::newRow("Space on Heal, then Tab and Space on Jump")
+            << 96 << QList<Step>{keys("space"), keys("Tab"), keys("space")} << "3";
+    QTest::newRow("Tab back to Pull and Space")
+            << 96 << QList<Step>{keys("shift+Tab"), keys("space")} << "16";
+    QTest::newRow("Reset after ticking three")
+            << 96 << QList<Step>{click(HealBox), click(TeamHealCaption), click(AllCentre), click(ResetCentre)}
+            << "0";
+}
+
+void TestDesktop::userPaths()
+{
+    using Step = std::function<void(const Velkaris &)>;
+    QFETCH(int, dpi);
+    QFETCH(QList<Step>, steps);
+    QFETCH(QString, total);
+
+    Velkaris velkaris(dpi);
+    QVERIFY(velkaris.isOpen());
+    for (const Step &step : steps)
+        step(velkaris);
+    copyCommand(velkaris);
+    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(total));
+}
+
+void TestDesktop::copyBySelection_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+A, Ctrl+C") << "keys";
+    QTest::newRow("Ctrl+A, context menu Copy") << "menu";
+    QTest::newRow("mouse drag over the first half, Ctrl+C") << "drag";
+}
+
+void TestDesktop::copyBySelection()
+{
+    QFETCH(QString, how);
+
+    Velkaris velkaris;
+    QVERIFY(velkaris.isOpen());
+    velkaris.click(QPointF(250, 120)); // Team Force
+    const QString expected = command(QStringLiteral("4096"));
+    if (how == QLatin1String("drag")) {
+        velkaris.drag(QPointF(12, 201), QPointF(236, 201));
+    } else {
+        velkaris.click(CommandField);
+        velkaris.keys(QStringLiteral("ctrl+a"));
+    }
+    QTest::qWait(400); // some hundreds of timer ticks
+    if (how == QLatin1String("menu")) {
+        velkaris.click(CommandField, 3);
+        QTest::qWait(200);
+        velkaris.keys(QStringLiteral("c")); // &Copy
+    } else {
+        velkaris.keys(QStringLiteral("ctrl+c"));
+    }
+    if (how == QLatin1String("drag")) {
+        QTRY_VERIFY(!Velkaris::selection(QStringLiteral("clipboard")).isEmpty());
+        const QString copied = Velkaris::selection(QStringLiteral("clipboard"));
+        QVERIFY2(expected.startsWith(copied) && copied.size() < expected.size() && copied.size() > 3,
+                 qPrintable(copied));
+        QCOMPARE(Velkaris::selection(QStringLiteral("primary")), copied);
+    } else {
+        QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), expected);
+    }
+}
+
+void TestDesktop::typedTextIsRestored()
+{
+    Velkaris velkaris;
+    QVERIFY(velkaris.isOpen());
+    velkaris.click(HealBox);
+    velkaris.click(CommandField);
+    velkaris.keys(QStringLiteral("End BackSpace BackSpace"));
+    velkaris.type(QStringLiteral("99"));
+    copyCommand(velkaris);
+    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(QStringLiteral("1")));
+}
+
+void TestDesktop::closingEndsProgram()
+{
+    {
+        Velkaris velkaris;
+        QVERIFY(velkaris.isOpen());
+        velkaris.click(AllCentre);
+        velkaris.keys(QStringLiteral("alt+F4")); // the window manager's close
+        QVERIFY(velkaris.process.waitForFinished(3000));
+        QCOMPARE(velkaris.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(velkaris.process.exitCode(), 0);
+    }
+    Velkaris again;
+    QVERIFY(again.isOpen());
+    copyCommand(again);
+    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(QStringLiteral("0")));
+}
+
+void TestDesktop::screenshotMatchesDesign_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("96 dpi") << 96;
+    QTest::newRow("144 dpi, 1.5x") << 144;
+    QTest::newRow("192 dpi, 2x") << 192;
+}
+
+namespace {
+
+bool near(QColor c, QColor target)
+{
+    return qAbs(c.red() - target.red()) <= 8 && qAbs(c.green() - target.green()) <= 8
+           && qAbs(c.blue() - target.blue()) <= 8;
+}
+
+bool bright(QColor c)
+{
+    return c.red() > 160 && c.green() > 160 && c.blue() > 160;
+}
+
+// Share of the pixels inside a design rectangle, scaled to the screen, that pass a test.
+double share(const QImage &image, QRectF design, qreal scale, const std::function<bool(QColor)> &test)
+{
+    const QRect area = QRectF(design.topLeft() * scale, design.size() * scale).toRect() & image.rect();
+    if (area.isEmpty())
+        return 0;
+    int passed = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            passed += test(image.pixelColor(x, y));
+    }
+    return double(passed) / (area.width() * area.height());
+}
+
+} // namespace
+
+void TestDesktop::screenshotMatchesDesign()
+{
+    QFETCH(int, dpi);
+
+    Velkaris velkaris(dpi);
+    QVERIFY(velkaris.isOpen());
+    QTest::qWait(300);
+    const QImage shot = velkaris.screenshot();
+    const qreal s = velkaris.scale;
+    QCOMPARE(shot.size(), (QSizeF(470, 216) * s).toSize());
+    const auto is = [](QColor target) { return [target](QColor c) { return near(c, target); }; };
+    const QColor black(0, 0, 0), white(255, 255, 255), grey(64, 64, 64), cyan(0, 192, 192);
+    const auto fail = [&](const char *what) {
+        shot.save(QStringLiteral("screenshot-%1dpi.png").arg(dpi));
+        return qPrintable(QStringLiteral("%1 (saved screenshot-%2dpi.png)").arg(QLatin1String(what)).arg(dpi));
+    };
+
+    QVERIFY2(share(shot, {0, 62, 470, 16}, s, is(black)) > 0.99, fail("black background"));
+    QVERIFY2(share(shot, {0, 183.5, 470, 2}, s, is(white)) > 0.99, fail("white separator rows"));
+    QVERIFY2(share(shot, {0, 178, 470, 3}, s, is(black)) > 0.99, fail("black above the separator"));
+    QVERIFY2(share(shot, {12, 195, 100, 13}, s, is(grey)) > 0.95, fail("dark-grey field, left of the text"));
+    QVERIFY2(share(shot, {160, 195, 150, 13}, s, bright) > 0.05, fail("white command text"));
+    for (const QRectF face : {QRectF(328, 160, 57, 17), QRectF(392, 160, 57, 17)}) {
+        QVERIFY2(share(shot, {face.x(), face.y(), face.width(), 2.5}, s, is(white)) > 0.95, fail("top of a frame"));
+        QVERIFY2(share(shot, {face.x(), face.bottom() - 2.5, face.width(), 2.5}, s, is(white)) > 0.95,
+                 fail("bottom of a frame"));
+        QVERIFY2(share(shot, {face.x(), face.y(), 2.5, face.height()}, s, is(white)) > 0.95, fail("left of a frame"));
+        QVERIFY2(share(shot, {face.right() - 2.5, face.y(), 2.5, face.height()}, s, is(white)) > 0.95,
+                 fail("right of a frame"));
+        QVERIFY2(share(shot, face.adjusted(3.5, 3.5, -3.5, -3.5), s, is(grey)) > 0.3, fail("dark-grey face"));
+        QVERIFY2(share(shot, face.adjusted(3.5, 3.5, -3.5, -3.5), s, bright) > 0.1, fail("caption on a face"));
+    }
+    QVERIFY2(share(shot, {56, 0, 130, 37}, s, is(cyan)) > 0.05, fail("cyan banner"));
+    QVERIFY2(share(shot, {104, 48, 257, 17}, s, [](QColor c) { return c.value() > 150; }) > 0.05,
+             fail("instruction line"));
+
+    // Each box: a white indicator, a white caption beside it, and nothing of the
+    // caption reaching the box's right edge, where Qt would clip it.
+    const QList<QRectF> boxes{
+            {8, 80, 73, 17},    {8, 96, 73, 17},    {8, 112, 73, 17},   {8, 128, 73, 17},
+            {8, 144, 73, 17},   {120, 80, 73, 17},  {120, 96, 73, 17},  {120, 112, 81, 17},
+            {120, 128, 73, 17}, {120, 144, 73, 17}, {224, 80, 57, 17},  {224, 96, 73, 17},
+            {224, 112, 89, 17}, {224, 128, 73, 17}, {224, 144, 89, 17}, {328, 80, 97, 17},
+            {328, 96, 105, 17}, {328, 112, 81, 17}};
+    for (const QRectF &box : boxes) {
+        QVERIFY2(share(shot, {box.x() + 3, box.y() + 5, 8, 8}, s, is(white)) > 0.9, fail("indicator"));
+        QVERIFY2(share(shot, {box.x() + 17, box.y() + 3, 18, 11}, s, bright) > 0.06,
+                 fail("caption beside its box"));
+        QVERIFY2(share(shot, {box.right() - 2, box.y() + 1, 2, 15}, s, bright) == 0, fail("caption cut off"));
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    TestDesktop test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_desktop.moc"
