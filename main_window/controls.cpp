@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,11 @@
 bool PowerBox::hitButton(const QPoint &pos) const
 {
     return rect().contains(pos);
+}
+
+void CommandLabel::click()
+{
+    Q_EMIT clicked();
 }
 
 void CommandLabel::mousePressEvent(QMouseEvent *event)
@@ -32,6 +38,49 @@ void CommandLabel::mouseReleaseEvent(QMouseEvent *event)
 namespace {
 
 constexpr int OutlineWidth = 3;
+
+// The command labels act on a click, so assistive technology must offer them
+// as buttons that can be found and pressed, not as static text.
+class CommandLabelAccessible : public QAccessibleWidget
+{
+public:
+    explicit CommandLabelAccessible(CommandLabel *label)
+        : QAccessibleWidget(label, QAccessible::Button)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<CommandLabel *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            static_cast<CommandLabel *>(widget())->click();
+    }
+};
+
+QAccessibleInterface *AccessibleControl(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("CommandLabel"))
+        return new CommandLabelAccessible(static_cast<CommandLabel *>(object));
+    // Qt presents a plain top-level QWidget as a filler; the main window is
+    // the application's frame.
+    if (className == QLatin1String("Form1"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
+void InstallAccessibleControls()
+{
+    QAccessible::installFactory(AccessibleControl);
+}
+Q_CONSTRUCTOR_FUNCTION(InstallAccessibleControls)
 
 class PowerBoxStyle : public QProxyStyle
 {

@@ -19,12 +19,15 @@ protected:
 };
 
 // A label that works as a button for the mouse: a left press and release that
-// both fall inside it make one click.
+// both fall inside it make one click. Screen readers see it as a button.
 class CommandLabel : public QLabel
 {
     Q_OBJECT
 public:
     using QLabel::QLabel;
+
+public Q_SLOTS:
+    void click();
 
 Q_SIGNALS:
     void clicked();

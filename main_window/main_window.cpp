@@ -143,15 +143,18 @@ void ApplyLook(QWidget &widget, Look look)
     case Look::Banner:
         widget.setFont(DesignFont(32, QFont::Normal, true));
         widget.setPalette(Colours({{QPalette::Base, MenuText}, {QPalette::Text, Cyan}}));
+        widget.setAccessibleName(QStringLiteral("Title"));
         break;
     case Look::Instruction:
         widget.setFont(DesignFont(11, QFont::Bold));
         widget.setPalette(Colours({{QPalette::Base, MenuText}, {QPalette::Text, MenuBackground}}));
+        widget.setAccessibleName(QStringLiteral("Instructions"));
         break;
     case Look::CommandField:
         widget.setFont(DesignFont(11));
         widget.setPalette(Colours({{QPalette::Base, DarkGrey}, {QPalette::Text, White},
                                    {QPalette::Window, DarkGrey}}));
+        widget.setAccessibleName(QStringLiteral("Console command"));
         break;
     case Look::CommandLabel:
         widget.setFont(DesignFont(13, QFont::Bold));

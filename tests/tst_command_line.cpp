@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "shown_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,44 +13,6 @@ namespace {
 
 const QPoint AllCentre(420, 168);
 const QPoint ResetCentre(356, 168);
-
-QString command(const QString &total)
-{
-    return QStringLiteral("set g_forcePowerDisable \"%1\"").arg(total);
-}
-
-struct ShownWindow
-{
-    Form1 form;
-
-    bool open()
-    {
-        form.show();
-        form.activateWindow();
-        return QTest::qWaitForWindowActive(&form);
-    }
-    template <typename T = QWidget>
-    T *child(const QString &name) const
-    {
-        return form.findChild<T *>(name);
-    }
-    QCheckBox *box(int number) const { return child<QCheckBox>(QStringLiteral("Check%1").arg(number)); }
-    QLineEdit *field(int number) const { return child<QLineEdit>(QStringLiteral("Text%1").arg(number)); }
-    QTimer *timer() const { return child<QTimer>(QStringLiteral("Timer1")); }
-    QString total() const { return child<QLabel>(QStringLiteral("Label3"))->text(); }
-    void clickAt(QPoint pos) { QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, pos); }
-    void tick(const QList<int> &numbers)
-    {
-        for (const int number : numbers)
-            box(number)->setChecked(true);
-    }
-    // Lets the timer run at least `count` more times.
-    bool waitTicks(int count)
-    {
-        QSignalSpy ticks(timer(), &QTimer::timeout);
-        return QTest::qWaitFor([&] { return ticks.size() >= count; }, 5000);
-    }
-};
 
 // Sees the total each time a box's own update has run, as the window's
 // binding is connected first.

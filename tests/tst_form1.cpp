@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "shown_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,28 +20,6 @@ QString boxName(int number)
 {
     return QStringLiteral("Check%1").arg(number);
 }
-
-// A shown, active window, as the user meets it.
-struct ShownWindow
-{
-    Form1 form;
-
-    bool open()
-    {
-        form.show();
-        form.activateWindow();
-        return QTest::qWaitForWindowActive(&form);
-    }
-    template <typename T = QWidget>
-    T *child(const QString &name) const
-    {
-        return form.findChild<T *>(name);
-    }
-    QCheckBox *box(int number) const { return child<QCheckBox>(boxName(number)); }
-    QString total() const { return child<QLabel>(QStringLiteral("Label3"))->text(); }
-    // Clicks through the window, hit-testing like a real pointer.
-    void clickAt(QPoint pos) { QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, pos); }
-};
 
 int sumOfTicked(const ShownWindow &window)
 {

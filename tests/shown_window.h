@@ -1,0 +1,50 @@
+#pragma once
+
+#include "main_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+// A fresh window for one test, reached the way a user or a screen reader
+// would: its controls by their names, clicks hit-tested through the window.
+struct ShownWindow
+{
+    Form1 form;
+
+    bool open()
+    {
+        form.show();
+        form.activateWindow();
+        return QTest::qWaitForWindowActive(&form);
+    }
+    template <typename T = QWidget>
+    T *child(const QString &name) const
+    {
+        return form.findChild<T *>(name);
+    }
+    QCheckBox *box(int number) const { return child<QCheckBox>(QStringLiteral("Check%1").arg(number)); }
+    QLineEdit *field(int number) const { return child<QLineEdit>(QStringLiteral("Text%1").arg(number)); }
+    QTimer *timer() const { return child<QTimer>(QStringLiteral("Timer1")); }
+    QString total() const { return child<QLabel>(QStringLiteral("Label3"))->text(); }
+    void clickAt(QPoint pos) { QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, pos); }
+    void tick(const QList<int> &numbers)
+    {
+        for (const int number : numbers)
+            box(number)->setChecked(true);
+    }
+    // Lets the timer run at least `count` more times.
+    bool waitTicks(int count)
+    {
+        QSignalSpy ticks(timer(), &QTimer::timeout);
+        return QTest::qWaitFor([&] { return ticks.size() >= count; }, 5000);
+    }
+};
+
+inline QString command(const QString &total)
+{
+    return QStringLiteral("set g_forcePowerDisable \"%1\"").arg(total);
+}

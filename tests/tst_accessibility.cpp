@@ -1,0 +1,139 @@
+#include "shown_window.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+
+namespace {
+
+QAccessibleInterface *accessible(QObject *object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// Every interface a screen reader can reach from the window, depth first.
+QList<QAccessibleInterface *> tree(QAccessibleInterface *root)
+{
+    QList<QAccessibleInterface *> all;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface *child = root->child(i);
+        all << child << tree(child);
+    }
+    return all;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void windowIsNamedFrame();
+    void controlsAnnounced_data();
+    void controlsAnnounced();
+    void boxStateIsAnnounced();
+    void commandsCanBePressed_data();
+    void commandsCanBePressed();
+    void hiddenLabelsAreNeverPresented();
+};
+
+void TestAccessibility::windowIsNamedFrame()
+{
+    ShownWindow window;
+    QVERIFY(window.open());
+    QAccessibleInterface *iface = accessible(&window.form);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Window);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Velkaris"));
+}
+
+void TestAccessibility::controlsAnnounced_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("spoken");
+
+    QTest::newRow("Heal") << "Check1" << QAccessible::CheckBox << "Heal";
+    QTest::newRow("Team heal") << "Check12" << QAccessible::CheckBox << "Team heal";
+    QTest::newRow("Saber Throw") << "Check18" << QAccessible::CheckBox << "Saber Throw";
+    QTest::newRow("Reset is a button") << "Label1" << QAccessible::Button << "Reset";
+    QTest::newRow("ALL is a button") << "Label6" << QAccessible::Button << "ALL";
+    QTest::newRow("command field") << "Text1" << QAccessible::EditableText << "Console command";
+    QTest::newRow("banner") << "Text3" << QAccessible::EditableText << "Title";
+    QTest::newRow("instruction line") << "Text2" << QAccessible::EditableText << "Instructions";
+}
+
+void TestAccessibility::controlsAnnounced()
+{
+    QFETCH(QString, name);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, spoken);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    QAccessibleInterface *iface = accessible(window.child(name));
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), role);
+    QCOMPARE(iface->text(QAccessible::Name), spoken);
+    QVERIFY(!iface->state().invisible);
+    QCOMPARE(iface->parent()->object(), &window.form);
+}
+
+void TestAccessibility::boxStateIsAnnounced()
+{
+    ShownWindow window;
+    QVERIFY(window.open());
+    QAccessibleInterface *iface = accessible(window.box(7));
+    QVERIFY(iface->state().checkable);
+    QVERIFY(!iface->state().checked);
+    // A screen reader ticks the box with its default action, like a user.
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    QVERIFY(actions);
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(iface->state().checked);
+    QCOMPARE(window.total(), QStringLiteral("64"));
+    QTRY_COMPARE(accessible(window.field(1))->text(QAccessible::Value), command(QStringLiteral("64")));
+}
+
+void TestAccessibility::commandsCanBePressed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("total"); // from Jump ticked
+
+    QTest::newRow("ALL") << "Label6" << "262143";
+    QTest::newRow("Reset") << "Label1" << "0";
+}
+
+void TestAccessibility::commandsCanBePressed()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, total);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick({2});
+    QAccessibleActionInterface *actions = accessible(window.child(name))->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(window.total(), total);
+}
+
+void TestAccessibility::hiddenLabelsAreNeverPresented()
+{
+    ShownWindow window;
+    QVERIFY(window.open());
+    const QStringList hidden{"Label2", "Label3", "Label4", "Label5"};
+    const QStringList pieces{"set g_forcePowerDisable", "0", "\"", " "};
+    for (QAccessibleInterface *iface : tree(accessible(&window.form))) {
+        const QString name = iface->object() ? iface->object()->objectName() : QString();
+        if (hidden.contains(name)) {
+            QVERIFY2(iface->state().invisible, qPrintable(name));
+            QVERIFY(!iface->state().focusable);
+        } else if (!iface->state().invisible && iface->role() == QAccessible::StaticText) {
+            QVERIFY2(!pieces.contains(iface->text(QAccessible::Name)), qPrintable(name));
+        }
+    }
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
