@@ -3,6 +3,7 @@
 #include "main_window.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -36,11 +37,18 @@ struct ShownWindow
         for (const int number : numbers)
             box(number)->setChecked(true);
     }
-    // Lets the timer run at least `count` more times.
+    // Lets the timer run `count` more times, returning right after the last
+    // tick (QTest::qWaitFor would sleep 10 ms between polls).
     bool waitTicks(int count)
     {
-        QSignalSpy ticks(timer(), &QTimer::timeout);
-        return QTest::qWaitFor([&] { return ticks.size() >= count; }, 5000);
+        int seen = 0;
+        QEventLoop loop;
+        QObject::connect(timer(), &QTimer::timeout, &loop, [&] {
+            if (++seen == count)
+                loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, [&] { loop.exit(1); });
+        return loop.exec() == 0;
     }
 };
 

@@ -1,6 +1,7 @@
 // The real program on a real X server with a window manager, driven by real X
 // input (xdotool) and read back through the real clipboard (xclip) and window
 // properties (xprop, xwininfo). Runs inside tests/desktop_session.
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -36,17 +37,22 @@ QString tool(const QString &program, const QStringList &arguments, const QByteAr
 class Velkaris
 {
 public:
-    explicit Velkaris(int dpi = 96) : scale(dpi / 96.0)
+    explicit Velkaris(int dpi = 96, const QStringList &arguments = {},
+                      const QStringList &wrapper = {})
+        : scale(dpi / 96.0)
     {
         tool(QStringLiteral("xrdb"), {QStringLiteral("-merge")},
              QStringLiteral("Xft.dpi: %1\n").arg(dpi).toLatin1());
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(VELKARIS_BINARY), QStringList());
-        window = tool(QStringLiteral("xdotool"),
-                      {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                       QStringLiteral("--pid"), QString::number(process.processId()),
-                       QStringLiteral("--name"), QStringLiteral("^Velkaris$")})
-                         .section(QLatin1Char('\n'), 0, 0);
+        process.setWorkingDirectory(QDir::homePath());
+        const QStringList line = wrapper + QStringList{QStringLiteral(VELKARIS_BINARY)} + arguments;
+        process.start(line.first(), line.mid(1));
+        QStringList search{QStringLiteral("search"), QStringLiteral("--sync"),
+                           QStringLiteral("--onlyvisible")};
+        if (wrapper.isEmpty()) // a wrapper's pid is not the window's
+            search << QStringLiteral("--pid") << QString::number(process.processId());
+        search << QStringLiteral("--name") << QStringLiteral("^Velkaris$");
+        window = tool(QStringLiteral("xdotool"), search).section(QLatin1Char('\n'), 0, 0);
         if (!window.isEmpty())
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     }
@@ -149,27 +155,45 @@ private Q_SLOTS:
     void copyBySelection();
     void typedTextIsRestored();
     void closingEndsProgram();
+    void withoutDisplayOneSentence_data();
+    void withoutDisplayOneSentence();
+    void touchesNothingButTheDisplay();
     void screenshotMatchesDesign_data();
     void screenshotMatchesDesign();
 };
 
+namespace {
+
+// Qt's own options that would retitle, resize, restyle or mirror the window,
+// and arguments that mean nothing to anyone.
+const QStringList LookChangingOptions{
+        "-style", "windows", "-reverse", "-qwindowtitle", "Other", "-qwindowgeometry",
+        "200x100+0+0", "--stylesheet=" TESTS_DIR "/data/garish.qss", "-title", "X",
+        "-geometry", "10x10", "notes.txt", "--foo"};
+
+} // namespace
+
 void TestDesktop::windowManagerSeesFixedWindow_data()
 {
     QTest::addColumn<int>("dpi");
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QSize>("client");
 
-    QTest::newRow("96 dpi") << 96 << QSize(470, 216);
-    QTest::newRow("120 dpi, 1.25x") << 120 << QSize(588, 270);
-    QTest::newRow("144 dpi, 1.5x") << 144 << QSize(705, 324);
-    QTest::newRow("192 dpi, 2x") << 192 << QSize(940, 432);
+    QTest::newRow("96 dpi") << 96 << QStringList() << QSize(470, 216);
+    QTest::newRow("120 dpi, 1.25x") << 120 << QStringList() << QSize(588, 270);
+    QTest::newRow("144 dpi, 1.5x") << 144 << QStringList() << QSize(705, 324);
+    QTest::newRow("192 dpi, 2x") << 192 << QStringList() << QSize(940, 432);
+    QTest::newRow("96 dpi, Qt's options for title and geometry")
+            << 96 << LookChangingOptions << QSize(470, 216);
 }
 
 void TestDesktop::windowManagerSeesFixedWindow()
 {
     QFETCH(int, dpi);
+    QFETCH(QStringList, arguments);
     QFETCH(QSize, client);
 
-    Velkaris velkaris(dpi);
+    Velkaris velkaris(dpi, arguments);
     QVERIFY(velkaris.isOpen());
     QCOMPARE(velkaris.property(QStringLiteral("_NET_WM_NAME")), QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Velkaris\""));
     QTRY_COMPARE(velkaris.clientSize(), client);
@@ -315,12 +339,89 @@ void TestDesktop::closingEndsProgram()
     QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(QStringLiteral("0")));
 }
 
+void TestDesktop::withoutDisplayOneSentence_data()
+{
+    QTest::addColumn<QString>("display"); // empty: unset
+
+    QTest::newRow("DISPLAY unset") << "";
+    QTest::newRow("DISPLAY names no server") << ":4999";
+}
+
+void TestDesktop::withoutDisplayOneSentence()
+{
+    QFETCH(QString, display);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VELKARIS_BINARY), QStringList());
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit); // no abort
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("velkaris: no display to open the window on; "
+                            "start it from a desktop session or set DISPLAY.\n"));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+}
+
+void TestDesktop::touchesNothingButTheDisplay()
+{
+    const QString home = QDir::homePath();
+    QFile notes(home + QStringLiteral("/notes.txt"));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("a user's own file\n");
+    notes.close();
+    const QString log = home + QStringLiteral("/.velkaris-strace.log");
+    {
+        Velkaris velkaris(96, {QStringLiteral("notes.txt")},
+                          {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-e"),
+                           QStringLiteral("trace=%file,%network"), QStringLiteral("-o"), log});
+        QVERIFY(velkaris.isOpen());
+        velkaris.click(AllCentre);
+        velkaris.keys(QStringLiteral("alt+F4"));
+        QVERIFY(velkaris.process.waitForFinished(10000));
+        QCOMPARE(velkaris.process.exitCode(), 0);
+    }
+    QFile trace(log);
+    QVERIFY(trace.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList calls = QString::fromUtf8(trace.readAll()).split(QLatin1Char('\n'));
+    QVERIFY(calls.size() > 100);
+    static const QRegularExpression quotedPath(QStringLiteral("\"(/[^\"]*)\""));
+    int displayConnections = 0;
+    for (const QString &call : calls) {
+        if (call.contains(QLatin1String("execve(")))
+            continue; // the argument is passed, and nothing more
+        QVERIFY2(!call.contains(QLatin1String("notes.txt")), qPrintable(call));
+        if (call.contains(QLatin1String("socket(")))
+            QVERIFY2(call.contains(QLatin1String("AF_UNIX")), qPrintable(call));
+        if (call.contains(QLatin1String("connect("))) {
+            QVERIFY2(call.contains(QLatin1String(".X11-unix/X")), qPrintable(call));
+            ++displayConnections;
+        }
+        if (call.contains(QRegularExpression(QStringLiteral("O_WRONLY|O_RDWR|O_CREAT"))))
+            QVERIFY2(call.contains(QLatin1String("\"/dev/")), qPrintable(call));
+        // In the home folder only the toolkit's hidden configuration is read.
+        const QString path = quotedPath.match(call).captured(1);
+        if (path.startsWith(home + QLatin1Char('/')))
+            QVERIFY2(path.mid(home.size() + 1).startsWith(QLatin1Char('.')), qPrintable(call));
+    }
+    QCOMPARE(displayConnections, 1);
+}
+
 void TestDesktop::screenshotMatchesDesign_data()
 {
     QTest::addColumn<int>("dpi");
-    QTest::newRow("96 dpi") << 96;
-    QTest::newRow("144 dpi, 1.5x") << 144;
-    QTest::newRow("192 dpi, 2x") << 192;
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("96 dpi") << 96 << QStringList();
+    QTest::newRow("144 dpi, 1.5x") << 144 << QStringList();
+    QTest::newRow("192 dpi, 2x") << 192 << QStringList();
+    QTest::newRow("96 dpi, Qt's options for style and direction") << 96 << LookChangingOptions;
 }
 
 namespace {
@@ -355,8 +456,9 @@ double share(const QImage &image, QRectF design, qreal scale, const std::functio
 void TestDesktop::screenshotMatchesDesign()
 {
     QFETCH(int, dpi);
+    QFETCH(QStringList, arguments);
 
-    Velkaris velkaris(dpi);
+    Velkaris velkaris(dpi, arguments);
     QVERIFY(velkaris.isOpen());
     QTest::qWait(300);
     const QImage shot = velkaris.screenshot();

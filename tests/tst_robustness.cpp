@@ -1,0 +1,227 @@
+// Long random use of the real window, and hostile text in its fields.
+#include "shown_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace {
+
+// Hand-typed weights by box number (Check1 … Check18).
+constexpr int Weight[19] = {0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512,
+                            1024, 2048, 4096, 8192, 16384, 32768, 65536, 131072};
+
+const QPoint AllCentre(420, 168);
+const QPoint ResetCentre(356, 168);
+const QPoint FieldCentre[4] = {{}, {236, 201}, {232, 56}, {240, 18}}; // Text1, Text2, Text3
+
+QString sumOfTicked(const ShownWindow &window)
+{
+    int sum = 0;
+    for (int number = 1; number <= 18; ++number)
+        sum += window.box(number)->isChecked() ? Weight[number] : 0;
+    return QString::number(sum);
+}
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MemoryIsMeasurable = false; // the sanitizer keeps freed memory in quarantine
+#else
+constexpr bool MemoryIsMeasurable = true;
+#endif
+
+// Typing takes ASCII only (QTest's limit); pasting takes any character.
+QString randomText(QRandomGenerator &random, bool typed)
+{
+    static const QString ascii = QStringLiteral("abcXYZ019 \"'-_");
+    static const QString pasted = ascii + QStringLiteral("\t\n") + QChar(0x05D0) + QChar(0x00E9);
+    const QString &alphabet = typed ? ascii : pasted;
+    QString text;
+    for (int i = random.bounded(1, 6); i > 0; --i)
+        text += alphabet.at(random.bounded(int(alphabet.size())));
+    return text;
+}
+
+} // namespace
+
+class TestRobustness : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void randomUse_data();
+    void randomUse();
+    void hostilePaste_data();
+    void hostilePaste();
+    void repeatedHugePastesHoldNoMemory();
+    void noRepaintWhileNothingChanges();
+};
+
+void TestRobustness::randomUse_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("seed 7") << 7u;
+    QTest::newRow("seed 1999") << 1999u;
+    QTest::newRow("seed 262143") << 262143u;
+}
+
+void TestRobustness::randomUse()
+{
+    QFETCH(quint32, seed);
+    constexpr int Events = 34000; // three seeds: over 100,000 events
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    QWindow *handle = window.form.windowHandle();
+    QRandomGenerator random(seed);
+    for (int event = 0; event < Events; ++event) {
+        const int kind = random.bounded(100);
+        if (kind < 40) { // anywhere on the grid of boxes, overlaps and gaps included
+            window.clickAt({random.bounded(0, 440), random.bounded(80, 161)});
+        } else if (kind < 52) {
+            QTest::keyClick(handle, Qt::Key_Space);
+        } else if (kind < 62) {
+            QTest::keyClick(handle, Qt::Key_Tab, random.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier);
+        } else if (kind < 66) {
+            window.clickAt(AllCentre);
+        } else if (kind < 70) {
+            window.clickAt(ResetCentre);
+        } else if (kind < 78) {
+            window.clickAt(FieldCentre[random.bounded(1, 4)]);
+            QTest::keyClicks(QApplication::focusWidget(), randomText(random, true));
+        } else if (kind < 84) {
+            window.clickAt(FieldCentre[random.bounded(1, 4)]);
+            QApplication::clipboard()->setText(randomText(random, false));
+            QTest::keyClick(handle, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QVERIFY(window.waitTicks(1));
+            QCOMPARE(window.field(1)->text(), command(window.total()));
+        }
+        for (int number = 1; number <= 18; ++number) {
+            const Qt::CheckState state = window.box(number)->checkState();
+            QVERIFY(state == Qt::Unchecked || state == Qt::Checked);
+        }
+        if (window.total() != sumOfTicked(window))
+            QFAIL(qPrintable(QStringLiteral("event %1: total %2, ticked weights %3")
+                                     .arg(event).arg(window.total(), sumOfTicked(window))));
+    }
+    QVERIFY(window.waitTicks(1));
+    QCOMPARE(window.field(1)->text(), command(window.total()));
+}
+
+void TestRobustness::hostilePaste_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+
+    const QString huge(1 << 20, QLatin1Char('9'));
+    const QString control = QStringLiteral("\x01\x02\x1b[2J\x7f\r\n\t\b") + QChar(0) + QStringLiteral("end");
+    QString surrogates;
+    surrogates += QChar(0xD800);
+    surrogates += QStringLiteral("mid");
+    surrogates += QChar(0xDFFF);
+    surrogates += QChar(0xDC00);
+    surrogates += QChar(0xD83D);
+    const QString rightToLeft = QString::fromUtf8("\u202Eset \u05D2\u05D3 \u0627\u0644\u0642\u0648\u0629 \u200F\"1\"");
+    const char *const names[] = {nullptr, "command field", "instruction line", "banner"};
+    for (const int field : {1, 2, 3}) {
+        QTest::addRow("1 MB into the %s", names[field]) << field << huge;
+        QTest::addRow("control characters into the %s", names[field]) << field << control;
+        QTest::addRow("lone UTF-16 halves into the %s", names[field]) << field << surrogates;
+        QTest::addRow("right-to-left text into the %s", names[field]) << field << rightToLeft;
+    }
+}
+
+void TestRobustness::hostilePaste()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick({2, 5});
+    QTRY_COMPARE(window.field(1)->text(), command(QStringLiteral("18")));
+    const QString before = window.field(field)->text();
+    window.clickAt(FieldCentre[field]);
+    QTest::keyClick(window.form.windowHandle(), Qt::Key_End);
+    QApplication::clipboard()->setText(text);
+    QSignalSpy edits(window.field(field), &QLineEdit::textEdited);
+    QTest::keyClick(window.form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edits.size(), 1); // the paste did arrive
+
+    QVERIFY(window.waitTicks(3));
+    QCOMPARE(window.field(1)->text(), command(QStringLiteral("18")));
+    QCOMPARE(window.total(), QStringLiteral("18"));
+    if (field != 1)
+        QVERIFY(window.field(field)->text().startsWith(before));
+}
+
+void TestRobustness::repeatedHugePastesHoldNoMemory()
+{
+    if (!MemoryIsMeasurable)
+        QSKIP("resident memory means nothing under AddressSanitizer; LeakSanitizer covers leaks");
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    QTRY_COMPARE(window.field(1)->text(), command(QStringLiteral("0")));
+    const QString huge(1 << 20, QLatin1Char('7'));
+    const auto pasteAndWait = [&] {
+        window.clickAt(FieldCentre[1]);
+        QApplication::clipboard()->setText(huge);
+        QTest::keyClick(window.form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        QApplication::clipboard()->clear();
+        return window.waitTicks(2);
+    };
+    QVERIFY(pasteAndWait()); // first use warms up caches and pools
+    const qint64 settled = residentKiB();
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(pasteAndWait());
+    QCOMPARE(window.field(1)->text(), command(QStringLiteral("0")));
+    // Twenty 2 MB pastes kept would add 40 MB.
+    QVERIFY2(residentKiB() - settled < 4096,
+             qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(settled).arg(residentKiB())));
+}
+
+// Counts paint events that reach a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+void TestRobustness::noRepaintWhileNothingChanges()
+{
+    ShownWindow window;
+    QVERIFY(window.open());
+    QLineEdit *field = window.field(1);
+    QTRY_COMPARE(field->text(), command(QStringLiteral("0")));
+    QVERIFY(window.waitTicks(5)); // the first fill's repaint is done
+    PaintCounter counter;
+    field->installEventFilter(&counter);
+    QVERIFY(window.waitTicks(100));
+    QCOMPARE(counter.paints, 0);
+    window.tick({1}); // a real change still shows
+    QTRY_VERIFY(counter.paints > 0);
+}
+
+QTEST_MAIN(TestRobustness)
+#include "tst_robustness.moc"
