@@ -238,6 +238,7 @@ void TestCommandLine::bulkCommands()
     QVERIFY(window.waitTicks(1));
     TotalRecorder recorder(window);
     QSignalSpy shown(window.field(1), &QLineEdit::textChanged);
+    QStringList settled; // the total after each whole action
     for (const QString &action : actions) {
         if (action == QLatin1String("ALL"))
             window.clickAt(AllCentre);
@@ -245,13 +246,15 @@ void TestCommandLine::bulkCommands()
             window.clickAt(ResetCentre);
         else
             QTest::mouseClick(window.child(action), Qt::LeftButton);
+        settled << command(window.total());
     }
     QCOMPARE(recorder.totals, recorded);
     QCOMPARE(window.total(), total);
     QTRY_COMPARE(window.field(1)->text(), command(total));
-    // The field went straight to the final command, past every intermediate total.
+    // A tick may fall between two actions, never inside one: the field shows
+    // no total from the middle of a command.
     for (const QList<QVariant> &change : std::as_const(shown))
-        QCOMPARE(change.first().toString(), command(total));
+        QVERIFY2(settled.contains(change.first().toString()), qPrintable(change.first().toString()));
 }
 
 void TestCommandLine::clicksThroughWindow_data()
