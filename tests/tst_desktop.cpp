@@ -45,6 +45,13 @@ public:
              QStringLiteral("Xft.dpi: %1\n").arg(dpi).toLatin1());
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setWorkingDirectory(QDir::homePath());
+        if (!wrapper.isEmpty()) { // LeakSanitizer, in the sanitizer run, cannot work under ptrace
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                               environment.value(QStringLiteral("ASAN_OPTIONS"))
+                                       + QStringLiteral(":detect_leaks=0"));
+            process.setProcessEnvironment(environment);
+        }
         const QStringList line = wrapper + QStringList{QStringLiteral(VELKARIS_BINARY)} + arguments;
         process.start(line.first(), line.mid(1));
         QStringList search{QStringLiteral("search"), QStringLiteral("--sync"),
