@@ -52,6 +52,20 @@ struct ShownWindow
     }
 };
 
+// Hand-typed weights by box number (Check1 … Check18), independent of the
+// program's own table.
+inline constexpr int Weight[19] = {0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512,
+                                   1024, 2048, 4096, 8192, 16384, 32768, 65536, 131072};
+
+// The total that the ticked boxes call for, as the window should show it.
+inline QString sumOfTicked(const ShownWindow &window)
+{
+    int sum = 0;
+    for (int number = 1; number <= 18; ++number)
+        sum += window.box(number)->isChecked() ? Weight[number] : 0;
+    return QString::number(sum);
+}
+
 inline QString command(const QString &total)
 {
     return QStringLiteral("set g_forcePowerDisable \"%1\"").arg(total);

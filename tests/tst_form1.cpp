@@ -12,21 +12,9 @@
 
 namespace {
 
-// Hand-typed weights by box number (Check1 … Check18), independent of the program's table.
-constexpr int Weight[19] = {0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512,
-                            1024, 2048, 4096, 8192, 16384, 32768, 65536, 131072};
-
 QString boxName(int number)
 {
     return QStringLiteral("Check%1").arg(number);
-}
-
-int sumOfTicked(const ShownWindow &window)
-{
-    int sum = 0;
-    for (int number = 1; number <= 18; ++number)
-        sum += window.box(number)->isChecked() ? Weight[number] : 0;
-    return sum;
 }
 
 } // namespace
@@ -290,7 +278,7 @@ void TestForm1::clicksLandWhereDrawn()
             ticked << boxName(number);
     }
     QCOMPARE(ticked, toggled.isEmpty() ? QStringList() : QStringList{toggled});
-    QCOMPARE(window.total(), QString::number(sumOfTicked(window)));
+    QCOMPARE(window.total(), sumOfTicked(window));
 }
 
 void TestForm1::totals_data()
@@ -394,7 +382,7 @@ void TestForm1::randomTogglesKeepSum()
         default:
             box->setChecked(random.bounded(2) == 1); // often no change at all
         }
-        QCOMPARE(window.total(), QString::number(sumOfTicked(window)));
+        QCOMPARE(window.total(), sumOfTicked(window));
     }
 }
 

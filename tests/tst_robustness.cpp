@@ -9,21 +9,9 @@
 
 namespace {
 
-// Hand-typed weights by box number (Check1 … Check18).
-constexpr int Weight[19] = {0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512,
-                            1024, 2048, 4096, 8192, 16384, 32768, 65536, 131072};
-
 const QPoint AllCentre(420, 168);
 const QPoint ResetCentre(356, 168);
 const QPoint FieldCentre[4] = {{}, {236, 201}, {232, 56}, {240, 18}}; // Text1, Text2, Text3
-
-QString sumOfTicked(const ShownWindow &window)
-{
-    int sum = 0;
-    for (int number = 1; number <= 18; ++number)
-        sum += window.box(number)->isChecked() ? Weight[number] : 0;
-    return QString::number(sum);
-}
 
 qint64 residentKiB()
 {

@@ -1,0 +1,41 @@
+# Shared by the set-up scripts: installing missing Debian packages and
+# building into a build folder. Meant to be sourced, not run.
+
+project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir="$project_root/build"
+
+# What building and running the program needs on a bare Debian 12.
+build_packages=(cmake make g++ qt6-base-dev qt6-qpa-plugins fonts-liberation2)
+
+# install_missing PACKAGE...: installs those not installed yet; nothing, not
+# even apt-get update, when all are there.
+install_missing() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' \
+            || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local as_root=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || {
+            echo "$(basename "$0"): these packages are missing and sudo is not available: ${missing[*]}" >&2
+            exit 1
+        }
+        as_root=(sudo)
+    fi
+    echo "$(basename "$0"): installing ${missing[*]}"
+    "${as_root[@]}" apt-get update -q
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# build DIR [CMAKE_OPTION...]: configures DIR once, then builds what changed.
+build() {
+    local dir=$1
+    shift
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S "$project_root" -B "$dir" -G "Unix Makefiles" "$@"
+    fi
+    cmake --build "$dir" --parallel "$(nproc)"
+}
