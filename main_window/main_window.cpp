@@ -79,6 +79,7 @@ constexpr ControlDesign Design[] = {
 constexpr int ClientWidth = 7050;
 constexpr int ClientHeight = 3240;
 constexpr int LineThickness = 3; // pixels, not twips
+constexpr int TimerInterval = 1;  // milliseconds
 
 // 1440 twips to the inch at 96 dpi; Qt scales these device-independent pixels
 // for denser screens.
@@ -162,7 +163,10 @@ void ApplyLook(QWidget &widget, Look look)
         widget.setAutoFillBackground(true);
         break;
     case Look::HiddenPiece:
+        // Below the client area already; hidden as well, so that screen
+        // readers, which ignore clipping, never present them.
         widget.setFont(DesignFont(11));
+        widget.hide();
         break;
     case Look::Frame:
     case Look::Separator:
@@ -184,17 +188,23 @@ QObject *CreateControl(const ControlDesign &design, QWidget *window)
                                                               : Qt::AlignLeft | Qt::AlignVCenter);
         return field;
     }
-    case Kind::Label: {
-        auto *label = new CommandLabel(caption, window);
-        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        return label;
-    }
+    case Kind::Label:
+        if (design.look == Look::CommandLabel) {
+            auto *label = new CommandLabel(caption, window);
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            return label;
+        }
+        return new QLabel(caption, window);
     case Kind::Shape:
         return new FrameShape(window);
     case Kind::Line:
         return new LineShape(window);
-    case Kind::Timer:
-        return new QTimer(window);
+    case Kind::Timer: {
+        auto *timer = new QTimer(window);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(TimerInterval);
+        return timer;
+    }
     }
     return nullptr;
 }
@@ -229,8 +239,6 @@ void Form1::buildControls()
         if (auto *widget = qobject_cast<QWidget *>(object)) {
             widget->setGeometry(Placement(design));
             ApplyLook(*widget, design.look);
-            if (design.look == Look::HiddenPiece)
-                widget->setVisible(false);
         }
     }
 
@@ -261,8 +269,6 @@ void Form1::buildControls()
     label6 = control<CommandLabel>("Label6");
     text1 = control<QLineEdit>("Text1");
     timer1 = control<QTimer>("Timer1");
-    timer1->setTimerType(Qt::PreciseTimer);
-    timer1->setInterval(1);
 }
 
 void Form1::bindEvents()
