@@ -26,12 +26,12 @@ void CommandLabel::mousePressEvent(QMouseEvent *event)
 
 void CommandLabel::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = pressed && event->button() == Qt::LeftButton
-                       && rect().contains(event->position().toPoint());
+    const bool completesClick = pressed && event->button() == Qt::LeftButton
+                                && rect().contains(event->position().toPoint());
     if (event->button() == Qt::LeftButton)
         pressed = false;
     QLabel::mouseReleaseEvent(event);
-    if (click)
+    if (completesClick)
         Q_EMIT clicked();
 }
 
