@@ -10,6 +10,10 @@
 #include <QTest>
 #include <QTimer>
 
+// Centres of "ALL" and "Reset" in the window, in pixels at 96 dpi.
+inline const QPoint AllCentre(420, 168);
+inline const QPoint ResetCentre(356, 168);
+
 // A fresh window for one test, reached the way a user or a screen reader
 // would: its controls by their names, clicks hit-tested through the window.
 struct ShownWindow

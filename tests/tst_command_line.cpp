@@ -11,9 +11,6 @@
 
 namespace {
 
-const QPoint AllCentre(420, 168);
-const QPoint ResetCentre(356, 168);
-
 // Sees the total each time a box's own update has run, as the window's
 // binding is connected first.
 struct TotalRecorder

@@ -9,8 +9,6 @@
 
 namespace {
 
-const QPoint AllCentre(420, 168);
-const QPoint ResetCentre(356, 168);
 const QPoint FieldCentre[4] = {{}, {236, 201}, {232, 56}, {240, 18}}; // Text1, Text2, Text3
 
 qint64 residentKiB()
