@@ -30,12 +30,11 @@ install_missing() {
         apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# build DIR [CMAKE_OPTION...]: configures DIR once, then builds what changed.
+# build DIR [CMAKE_OPTION...]: configures DIR (quick when nothing changed, and
+# a changed option is followed), then builds what changed.
 build() {
     local dir=$1
     shift
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S "$project_root" -B "$dir" -G "Unix Makefiles" "$@"
-    fi
+    cmake -S "$project_root" -B "$dir" -G "Unix Makefiles" "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
 }

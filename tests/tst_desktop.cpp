@@ -33,6 +33,15 @@ QString tool(const QString &program, const QStringList &arguments, const QByteAr
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// What velkaris gets from the session, as a user's desktop would pass it on:
+// without the flag that this test's own QtTest sets for itself.
+QProcessEnvironment SessionEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QTESTLIB_RUNNING"));
+    return environment;
+}
+
 // One run of velkaris, as a user starts it, at a given screen density.
 class Velkaris
 {
@@ -45,13 +54,13 @@ public:
              QStringLiteral("Xft.dpi: %1\n").arg(dpi).toLatin1());
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setWorkingDirectory(QDir::homePath());
+        QProcessEnvironment environment = SessionEnvironment();
         if (!wrapper.isEmpty()) { // LeakSanitizer, in the sanitizer run, cannot work under ptrace
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("ASAN_OPTIONS"),
                                environment.value(QStringLiteral("ASAN_OPTIONS"))
                                        + QStringLiteral(":detect_leaks=0"));
-            process.setProcessEnvironment(environment);
         }
+        process.setProcessEnvironment(environment);
         const QStringList line = wrapper + QStringList{QStringLiteral(VELKARIS_BINARY)} + arguments;
         process.start(line.first(), line.mid(1));
         QStringList search{QStringLiteral("search"), QStringLiteral("--sync"),
@@ -79,6 +88,14 @@ public:
     QString property(const QString &name) const
     {
         return tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, name});
+    }
+    // Top-level windows of this process that are on screen, popups included.
+    int visibleWindows() const
+    {
+        return tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--pid"), QString::number(process.processId()),
+                                                QStringLiteral(".*")})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
     }
     QSize clientSize() const
     {
@@ -164,6 +181,8 @@ private Q_SLOTS:
     void closingEndsProgram();
     void withoutDisplayOneSentence_data();
     void withoutDisplayOneSentence();
+    void otherStartFailuresShowQtsOwnLines();
+    void sessionLetsNothingOfTheCallerIn();
     void touchesNothingButTheDisplay();
     void screenshotMatchesDesign_data();
     void screenshotMatchesDesign();
@@ -300,8 +319,9 @@ void TestDesktop::copyBySelection()
     }
     QTest::qWait(400); // some hundreds of timer ticks
     if (how == QLatin1String("menu")) {
+        const int windows = velkaris.visibleWindows();
         velkaris.click(CommandField, 3);
-        QTest::qWait(200);
+        QTRY_COMPARE(velkaris.visibleWindows(), windows + 1); // the menu is up
         velkaris.keys(QStringLiteral("c")); // &Copy
     } else {
         velkaris.keys(QStringLiteral("ctrl+c"));
@@ -346,34 +366,89 @@ void TestDesktop::closingEndsProgram()
     QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(QStringLiteral("0")));
 }
 
+namespace {
+
+using Environment = QMap<QString, QString>;
+
+// Starts velkaris without the session's display and with the environment
+// changed as given, and waits for it to give up.
+struct FailedStart
+{
+    explicit FailedStart(const Environment &changes)
+    {
+        QProcessEnvironment environment = SessionEnvironment();
+        for (const QString &name : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                                    QStringLiteral("QT_QPA_PLATFORM")})
+            environment.remove(name);
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            environment.insert(it.key(), it.value());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VELKARIS_BINARY), QStringList());
+        finished = process.waitForFinished(10000);
+        error = QString::fromUtf8(process.readAllStandardError());
+    }
+    QProcess process;
+    bool finished = false;
+    QString error;
+};
+
+const QString NoDisplaySentence = QStringLiteral("velkaris: no display to open the window on; "
+                                                 "start it from a desktop session or set DISPLAY.\n");
+
+} // namespace
+
 void TestDesktop::withoutDisplayOneSentence_data()
 {
-    QTest::addColumn<QString>("display"); // empty: unset
+    QTest::addColumn<Environment>("environment");
 
-    QTest::newRow("DISPLAY unset") << "";
-    QTest::newRow("DISPLAY names no server") << ":4999";
+    QTest::newRow("nothing names a display") << Environment();
+    QTest::newRow("DISPLAY names no server") << Environment{{"DISPLAY", ":4999"}};
+    QTest::newRow("WAYLAND_DISPLAY names a socket where no compositor answers")
+            << Environment{{"WAYLAND_DISPLAY", "wayland-nobody-here"}};
+    QTest::newRow("neither answers, in a Wayland session")
+            << Environment{{"WAYLAND_DISPLAY", "wayland-nobody-here"}, {"DISPLAY", ":4999"},
+                           {"XDG_SESSION_TYPE", "wayland"}};
+    QTest::newRow("the X11 platform chosen, no server") << Environment{{"QT_QPA_PLATFORM", "xcb"}};
 }
 
 void TestDesktop::withoutDisplayOneSentence()
 {
-    QFETCH(QString, display);
+    QFETCH(Environment, environment);
 
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    if (!display.isEmpty())
-        environment.insert(QStringLiteral("DISPLAY"), display);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VELKARIS_BINARY), QStringList());
-    QVERIFY(process.waitForFinished(10000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit); // no abort
-    QCOMPARE(process.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
-             QStringLiteral("velkaris: no display to open the window on; "
-                            "start it from a desktop session or set DISPLAY.\n"));
-    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    FailedStart start(environment);
+    QVERIFY(start.finished);
+    QCOMPARE(start.process.exitStatus(), QProcess::NormalExit); // no abort
+    QCOMPARE(start.process.exitCode(), 1);
+    QCOMPARE(start.error, NoDisplaySentence);
+    QCOMPARE(start.process.readAllStandardOutput(), QByteArray());
+}
+
+void TestDesktop::otherStartFailuresShowQtsOwnLines()
+{
+    // A mistyped platform is not a missing display: Qt's list of platforms helps.
+    FailedStart start({{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("foo")},
+                       {QStringLiteral("DISPLAY"), QStringLiteral(":4999")}});
+    QVERIFY(start.finished);
+    QCOMPARE(start.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(start.process.exitCode(), 1);
+    QVERIFY2(start.error.contains(QLatin1String("Could not find the Qt platform plugin \"foo\"")),
+             qPrintable(start.error));
+    QVERIFY2(start.error.contains(QLatin1String("Available platform plugins are:")), qPrintable(start.error));
+    QVERIFY2(!start.error.contains(QLatin1String("no display")), qPrintable(start.error));
+}
+
+void TestDesktop::sessionLetsNothingOfTheCallerIn()
+{
+    // What a developer's desktop terminal would pass on: its bus, its display,
+    // its Qt and XDG settings.
+    QStringList names = SessionEnvironment().keys();
+    names.removeIf([](const QString &name) { // the sanitizer run's own settings
+        return name == QLatin1String("ASAN_OPTIONS") || name == QLatin1String("LSAN_OPTIONS")
+               || name == QLatin1String("UBSAN_OPTIONS");
+    });
+    names.sort();
+    QCOMPARE(names.join(QLatin1Char(' ')), QStringLiteral("DISPLAY HOME LANG PATH XDG_RUNTIME_DIR"));
+    QVERIFY(QDir::homePath() != QDir(QStringLiteral("/root")).absolutePath());
 }
 
 void TestDesktop::touchesNothingButTheDisplay()
@@ -467,9 +542,10 @@ void TestDesktop::screenshotMatchesDesign()
 
     Velkaris velkaris(dpi, arguments);
     QVERIFY(velkaris.isOpen());
-    QTest::qWait(300);
-    const QImage shot = velkaris.screenshot();
     const qreal s = velkaris.scale;
+    // Mapped is not yet painted: wait for the first tick's command on screen.
+    QTRY_VERIFY(share(velkaris.screenshot(), {160, 195, 150, 13}, s, bright) > 0.05);
+    const QImage shot = velkaris.screenshot();
     QCOMPARE(shot.size(), (QSizeF(470, 216) * s).toSize());
     const auto is = [](QColor target) { return [target](QColor c) { return near(c, target); }; };
     const QColor black(0, 0, 0), white(255, 255, 255), grey(64, 64, 64), cyan(0, 192, 192);
