@@ -46,7 +46,7 @@ NAN = float("nan")
 
 
 class BenchError(Exception):
-    """A measurement that cannot go on; the driver stops everything it started."""
+    """A measurement that cannot go on; everything started so far is stopped."""
 
 
 @dataclass(frozen=True)
@@ -69,7 +69,7 @@ class Settings:
             if text is None:
                 continue
             try:
-                values[field.name] = field.type(text) if field.type is int else float(text)
+                values[field.name] = field.type(text)
             except ValueError:
                 kind = "whole number" if field.type is int else "number"
                 raise BenchError(f"{name} must be a {kind}, not {text!r}") from None
@@ -81,14 +81,14 @@ def seconds(value):
     return f"{value:g}"
 
 
-# --- what is measured -----------------------------------------------------------
+# --- what is measured, and how the report shows it ----------------------------------
 
 
 @dataclass(frozen=True)
 class Program:
     key: str
-    tag: str  # how the table's headings name it
-    label: str  # how its rows name it
+    tag: str  # how headings name it
+    label: str  # how rows name it
     binary: str  # under the build folder
     windowed: bool = True
 
@@ -100,7 +100,6 @@ PROGRAMS = (
     Program("v", "Velkaris", "Velkaris", "velkaris"),
 )
 BY_KEY = {program.key: program for program in PROGRAMS}
-EVERYTHING = tuple(PROGRAMS)
 WINDOWED = tuple(program for program in PROGRAMS if program.windowed)
 
 
@@ -134,7 +133,7 @@ def measures(settings):
 
 @dataclass(frozen=True)
 class Operation:
-    name: str  # the Google Benchmark function in bench/operations.cpp
+    name: str  # the benchmark's function in bench/operations.cpp
     label: str
 
 
@@ -156,7 +155,11 @@ class Target:
     decimals: int
 
 
-# --- processes ----------------------------------------------------------------------
+# --- processes ------------------------------------------------------------------------
+
+
+def run(command, **options):
+    return subprocess.run([str(part) for part in command], **options)
 
 
 class Processes:
@@ -182,14 +185,20 @@ class Processes:
             process.stdout.close()
         self.running.remove(process)
 
+    def stop_since(self, first):
+        """Stops a process and every one started after it, newest first: programs go
+        before the display they would die noisily without."""
+        if first in self.running:
+            for process in reversed(self.running[self.running.index(first):]):
+                self.stop(process)
+
     def stop_all(self):
-        # Newest first: the programs go before the display they would die noisily without.
-        for process in reversed(list(self.running)):
-            self.stop(process)
+        if self.running:
+            self.stop_since(self.running[0])
 
 
 class LineReader:
-    """Lines from a pipe, each waited for no later than a deadline."""
+    """Lines from a pipe, each waited for until a deadline."""
 
     def __init__(self, fd):
         self.fd = fd
@@ -212,28 +221,7 @@ class LineReader:
         return line.decode()
 
 
-# --- display sessions -------------------------------------------------------------
-
-
-@dataclass
-class Mapped:
-    """What a map clock tells about a program's start: its own pid, then its first window."""
-
-    pid: int = 0
-    ms: float = NAN
-    size: str = ""
-
-
-def parse_clock_line(line, mapped):
-    """Reads "pid N" or "mapped_ns NS width W height H"; True once the window is there."""
-    words = line.split()
-    if words[:1] == ["pid"]:
-        mapped.pid = int(words[1])
-    elif words[:1] == ["mapped_ns"]:
-        mapped.ms = int(words[1]) / 1e6
-        mapped.size = f"{words[3]}x{words[5]}"
-        return True
-    return False
+# --- display sessions -----------------------------------------------------------------
 
 
 class X11Session:
@@ -245,8 +233,9 @@ class X11Session:
         self.work = work
         self.processes = processes
         self.environment = {}
+        self.server = None
 
-    def start(self):
+    def __enter__(self):
         cookie = secrets.token_hex(16)
         server_auth = self.work / "server.auth"
         client_auth = self.work / "client.auth"
@@ -254,12 +243,12 @@ class X11Session:
         client_auth.touch()
         # The server loads every cookie in its file whatever display it names; the
         # clients' file gets the real display once Xvfb has chosen a free one.
-        run(["xauth", "-q", "-f", server_auth, "add", ":0", ".", cookie])
+        run(["xauth", "-q", "-f", server_auth, "add", ":0", ".", cookie], check=True)
         read_end, write_end = os.pipe()
         with open(self.work / "xvfb.log", "ab") as log:
             # -noreset: the server would otherwise reset whenever its last client
             # leaves, and a program started at that moment could not connect.
-            xvfb = self.processes.start(
+            self.server = self.processes.start(
                 ["Xvfb", "-displayfd", write_end, "-auth", server_auth, "-screen", "0", "1280x1024x24",
                  "-dpi", "96", "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
@@ -270,26 +259,30 @@ class X11Session:
             raise BenchError("Xvfb chose no display within 10 s") from None
         finally:
             os.close(read_end)
-        if not number or xvfb.poll() is not None:
+        if not number or self.server.poll() is not None:
             raise BenchError("Xvfb did not start")
         display = f":{number.strip()}"
-        run(["xauth", "-q", "-f", client_auth, "add", display, ".", cookie])
+        run(["xauth", "-q", "-f", client_auth, "add", display, ".", cookie], check=True)
 
-        environment = dict(os.environ, DISPLAY=display, XAUTHORITY=str(client_auth), QT_QPA_PLATFORM="xcb")
-        environment.pop("WAYLAND_DISPLAY", None)
-        self.environment = environment
-        if subprocess.run(["xdpyinfo"], env=environment, stdout=subprocess.DEVNULL).returncode != 0:
+        self.environment = dict(os.environ, DISPLAY=display, XAUTHORITY=str(client_auth), QT_QPA_PLATFORM="xcb")
+        self.environment.pop("WAYLAND_DISPLAY", None)
+        if run(["xdpyinfo"], env=self.environment, stdout=subprocess.DEVNULL).returncode != 0:
             raise BenchError(f"cannot talk to Xvfb on {display}")
+        return self
 
-    def clock(self, program, once=False):
-        """The command that starts a program and reports its pid and first mapped window."""
-        return [BUILD_DIR / "bench/bench_map_clock", *(["--once"] if once else []), BUILD_DIR / program.binary]
+    def __exit__(self, *_):
+        self.processes.stop_since(self.server)
+
+    def clock(self, program):
+        """The command that starts a program, prints "pid N", then
+        "mapped_ns NS width W height H" once its first window is mapped."""
+        return [BUILD_DIR / "bench/bench_map_clock", BUILD_DIR / program.binary]
 
 
 SESSIONS = (X11Session,)
 
 
-# --- reading a running program ------------------------------------------------------
+# --- reading a running program ----------------------------------------------------------
 
 
 @dataclass(frozen=True)
@@ -303,20 +296,20 @@ NO_TIME = ThreadTimes(0, 0)
 
 def thread_times(pid):
     """Run time and context switches of each of a process's threads, by thread id."""
-    threads = {}
     task = Path(f"/proc/{pid}/task")
     try:
         tids = os.listdir(task)
     except FileNotFoundError:
-        return threads  # the process is gone, which its caller finds out next
+        return {}  # the process is gone, which its caller finds out next
+    threads = {}
     for tid in tids:
         try:
             ran_ns = int((task / tid / "schedstat").read_text().split()[0])
             status = (task / tid / "status").read_text()
         except (FileNotFoundError, ProcessLookupError):
             continue  # a thread that ended while being read
-        switches = sum(int(n) for n in re.findall(r"^(?:non)?voluntary_ctxt_switches:\s+(\d+)", status, re.M))
-        threads[tid] = ThreadTimes(ran_ns, switches)
+        switches = re.findall(r"^(?:non)?voluntary_ctxt_switches:\s+(\d+)", status, re.M)
+        threads[tid] = ThreadTimes(ran_ns, sum(map(int, switches)))
     return threads
 
 
@@ -329,103 +322,88 @@ def cpu_and_wakeups(before, after, wall_ns):
 
 def memory(pid):
     """VmRSS and VmHWM in kB."""
-    fields = {}
-    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        name, _, value = line.partition(":")
-        fields[name] = value
+    fields = dict(line.split(":", 1) for line in Path(f"/proc/{pid}/status").read_text().splitlines())
     return int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0])
 
 
-def run(command, **options):
-    subprocess.run([str(part) for part in command], check=True, **options)
-
-
-# --- measuring ----------------------------------------------------------------------
+# --- measuring --------------------------------------------------------------------------
 
 
 @dataclass
 class Launched:
     program: Program
-    process: subprocess.Popen  # what to stop: the program, or the map clock that forwards to it
+    process: subprocess.Popen  # what to stop: the program, or the map clock that passes it on
     pid: int  # the program's own, for /proc
+    mapped_ms: float = NAN  # from exec to its first window on the screen
 
     def check_alive(self, when):
         if self.process.poll() is not None or not Path(f"/proc/{self.pid}").exists():
             raise BenchError(f"{self.program.label} ended {when}")
 
 
+def read_clock(process, program, timeout=40):
+    """A map clock's lines by their first word, up to the one that says the window is mapped."""
+    reader = LineReader(process.stdout.fileno())
+    deadline = time.monotonic() + timeout
+    said = {}
+    while "mapped_ns" not in said:
+        try:
+            line = reader.readline(deadline)
+        except TimeoutError:
+            raise BenchError(f"{program.label} showed no window within {timeout} s") from None
+        if line is None:
+            raise BenchError(f"{program.label} ended before its window appeared")
+        if line.strip():
+            word, *values = line.split()
+            said[word] = values
+    return said
+
+
 class Bench:
-    """One display session's measurements of every program, interleaved."""
+    """Every program measured in one display session, interleaved."""
 
     def __init__(self, session, settings, work, processes):
         self.session = session
         self.settings = settings
         self.work = work
         self.processes = processes
-        self.values = {}  # (measure, program key) -> recorded numbers
+        self.values = {}  # (measure name, program key) -> numbers recorded
         self.sizes = {}  # program key -> size of the window it mapped
 
     def record(self, measure, program, value):
         self.values.setdefault((measure, program.key), []).append(value)
 
-    def log(self, program):
-        return open(self.work / f"{program.key}.log", "ab")
-
-    def check_size(self, program, mapped):
-        self.sizes[program.key] = mapped.size
-        if mapped.size != EXPECTED_SIZE:
-            warn(f"warning: {program.label} mapped a {mapped.size} window, not {EXPECTED_SIZE}")
-
     def launch(self, program):
         """Starts a program and, if it has a window, waits until the window is mapped."""
-        if not program.windowed:
-            with self.log(program) as log:
+        with open(self.work / f"{program.key}.log", "ab") as log:
+            if not program.windowed:
                 process = self.processes.start([BUILD_DIR / program.binary], stderr=log,
                                                env=self.session.environment)
-            return Launched(program, process, process.pid)
-        with self.log(program) as log:
+                return Launched(program, process, process.pid)
             process = self.processes.start(self.session.clock(program), stdout=subprocess.PIPE, stderr=log,
                                            env=self.session.environment)
-        reader = LineReader(process.stdout.fileno())
-        deadline = time.monotonic() + 40
-        mapped = Mapped()
-        try:
-            while True:
-                line = reader.readline(deadline)
-                if line is None:
-                    raise BenchError(f"{program.label} ended before its window appeared")
-                if parse_clock_line(line, mapped):
-                    break
-        except TimeoutError:
-            raise BenchError(f"{program.label} showed no window within 40 s") from None
-        if not mapped.pid:
+        said = read_clock(process, program)
+        if "pid" not in said:
             raise BenchError(f"{program.label}: no pid from map_clock")
-        self.check_size(program, mapped)
-        return Launched(program, process, mapped.pid)
+        mapped_ns, _, width, _, height = said["mapped_ns"]
+        size = self.sizes[program.key] = f"{width}x{height}"
+        if size != EXPECTED_SIZE:
+            warn(f"warning: {program.label} mapped a {size} window, not {EXPECTED_SIZE}")
+        return Launched(program, process, int(said["pid"][0]), int(mapped_ns) / 1e6)
 
     def measure_startups(self):
         # One unrecorded round fills the page cache and fontconfig's caches first.
         for round_number in range(self.settings.startup_runs + 1):
             for program in WINDOWED:
-                with self.log(program) as log:
-                    process = self.processes.start(self.session.clock(program, once=True),
-                                                   stdout=subprocess.PIPE, stderr=log,
-                                                   env=self.session.environment)
-                output, _ = process.communicate()
-                self.processes.stop(process)
-                if process.returncode != 0:
-                    raise BenchError(f"{program.label} did not start")
-                mapped = Mapped()
-                for line in output.decode().splitlines():
-                    parse_clock_line(line, mapped)
-                self.check_size(program, mapped)
+                launched = self.launch(program)
+                self.processes.stop(launched.process)
                 if round_number > 0:
-                    self.record("startup", program, mapped.ms)
+                    self.record("startup", program, launched.mapped_ms)
 
     def measure_idle(self):
         s = self.settings
         for window in range(1, s.idle_windows + 1):
-            for program in EVERYTHING:
+            for program in PROGRAMS:
                 launched = self.launch(program)
                 time.sleep(s.settle_seconds)
                 launched.check_alive("soon after it started")
@@ -449,7 +427,7 @@ class Bench:
     def measure_memory(self):
         # All four tick side by side: memory hardly depends on the neighbours, and
         # one shared wait keeps the run short.
-        everyone = [self.launch(program) for program in EVERYTHING]
+        everyone = [self.launch(program) for program in PROGRAMS]
         time.sleep(self.settings.memory_seconds)
         for launched in everyone:
             launched.check_alive("while ticking")
@@ -470,29 +448,29 @@ class Bench:
 
     def soak(self):
         """Velkaris ticks for a long time while its VmRSS is sampled; (b) runs beside
-        it so growth that any Qt program shows can be told from Velkaris's own."""
+        it so that growth any Qt program shows can be told from Velkaris's own."""
         s = self.settings
         pair = [self.launch(BY_KEY[key]) for key in "vb"]
         time.sleep(s.settle_seconds)
         print()
         print(f"soak: Velkaris and (b) ticking for {s.soak_seconds} s, VmRSS every {s.soak_interval} s")
         print(f"  {'elapsed':>8} {'Velkaris kB':>14} {'(b) kB':>14}")
-        samples = {launched.program.key: [] for launched in pair}
+        rss = {"v": [], "b": []}
         start = time.monotonic()
         elapsed = 0
         while True:
             for launched in pair:
                 launched.check_alive("during the soak")
-                samples[launched.program.key].append(memory(launched.pid)[0])
+                rss[launched.program.key].append(memory(launched.pid)[0])
             if elapsed % 60 < s.soak_interval or elapsed >= s.soak_seconds:
                 minutes, rest = divmod(elapsed, 60)
-                print(f"  {minutes:5d}:{rest:02d} {samples['v'][-1]:14d} {samples['b'][-1]:14d}")
+                print(f"  {minutes:5d}:{rest:02d} {rss['v'][-1]:14d} {rss['b'][-1]:14d}", flush=True)
             if elapsed >= s.soak_seconds:
                 break
             elapsed += s.soak_interval
             time.sleep(max(0.0, start + elapsed - time.monotonic()))
-        growth = {key: rss[-1] - rss[0] for key, rss in samples.items()}
-        peak = {key: max(rss) - rss[0] for key, rss in samples.items()}
+        growth = {key: samples[-1] - samples[0] for key, samples in rss.items()}
+        peak = {key: max(samples) - samples[0] for key, samples in rss.items()}
         print()
         print(f"  {'':<32} {'Velkaris':>8} {'(b)':>8}")
         print(f"  {'VmRSS growth, last − first (kB)':<32} {growth['v']:8d} {growth['b']:8d}")
@@ -504,24 +482,24 @@ class Bench:
 
 def measure_operations(settings, work, processes):
     """Google Benchmark's timings in ns: (median, min, max) by operation name."""
-    environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     results = work / "operations.csv"
     with open(work / "operations.log", "ab") as log:
         process = processes.start(
             [BUILD_DIR / "bench/bench_operations", f"--benchmark_repetitions={settings.repetitions}",
              "--benchmark_report_aggregates_only=true", f"--benchmark_out={results}",
              "--benchmark_out_format=csv"],
-            env=environment, stdout=log, stderr=subprocess.STDOUT)
-        process.wait()
-        processes.stop(process)
+            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), stdout=log, stderr=subprocess.STDOUT)
+    process.wait()
+    processes.stop(process)
     if process.returncode != 0:
         raise BenchError("the in-process timings failed")
-    # Rows are named like "TickUnchanged/min_time:0.200_median"; a single
-    # repetition has no aggregates, only the plain row.
-    # The table's header comes after a few lines about the machine.
+
+    # The table's header comes after a few lines about the machine. Rows are
+    # named like "TickUnchanged/min_time:0.200_median"; a single repetition has
+    # no aggregates, only the plain row.
     lines = results.read_text().splitlines()
     header = next((n for n, line in enumerate(lines) if line.startswith("name,")), len(lines))
-    rows = {}
+    found = {}  # operation -> statistic -> ns
     for row in csv.DictReader(lines[header:]):
         operation, slash, run_name = row["name"].partition("/")
         if not slash:
@@ -530,13 +508,13 @@ def measure_operations(settings, work, processes):
             warn(f"{operation}: {row['error_message']}")
             continue
         aggregate = re.search(r"_(mean|median|stddev|cv|min|max)$", run_name)
-        rows.setdefault(operation, {})[aggregate[1] if aggregate else "single"] = float(row["real_time"])
+        found.setdefault(operation, {})[aggregate[1] if aggregate else "single"] = float(row["real_time"])
     timings = {}
-    for operation, found in rows.items():
-        if "median" in found:
-            timings[operation] = (found["median"], found.get("min", NAN), found.get("max", NAN))
-        elif "single" in found:
-            timings[operation] = (found["single"],) * 3
+    for operation, statistic in found.items():
+        if "median" in statistic:
+            timings[operation] = (statistic["median"], statistic.get("min", NAN), statistic.get("max", NAN))
+        elif "single" in statistic:
+            timings[operation] = (statistic["single"],) * 3
     return timings
 
 
@@ -556,8 +534,9 @@ def ratio(x, y):
     return x / y if y > 0 else NAN
 
 
-def ratio_text(x, y):
-    return f"{x / y:.2f}" if y > 0 else "-"
+def shown(value, measure):
+    """A recorded value in the measure's unit, rounded as its section shows it."""
+    return f"{value / measure.scale:.{measure.decimals}f}"
 
 
 def verdict(value, limit):
@@ -566,7 +545,7 @@ def verdict(value, limit):
 
 def command_output(command, fallback):
     try:
-        return subprocess.run(command, capture_output=True, text=True, check=True).stdout.strip()
+        return run(command, capture_output=True, text=True, check=True).stdout.strip() or fallback
     except (OSError, subprocess.CalledProcessError):
         return fallback
 
@@ -577,7 +556,7 @@ def machine():
         if line.startswith("model name"):
             cpu_model = line.partition(": ")[2]
             break
-    qt = command_output(["dpkg-query", "-W", "-f=${Version}", "qt6-base-dev"], "unknown") or "unknown"
+    qt = command_output(["dpkg-query", "-W", "-f=${Version}", "qt6-base-dev"], "unknown")
     cores = len(os.sched_getaffinity(0))
     return f"{cpu_model}, {cores} cores, kernel {os.uname().release}, Qt {qt}, Release build"
 
@@ -598,11 +577,10 @@ def report(bench, timings):
         print()
         print(f"{measure.heading}; ratio to {BY_KEY[measure.baseline].tag}")
         base = median.get((measure.name, measure.baseline), NAN)
-        shown = f"{{:.{measure.decimals}f}}"
         for key in measure.programs:
-            m, low, high = stats(bench.values.get((measure.name, key), []))
-            spread = f"{shown.format(low / measure.scale)} - {shown.format(high / measure.scale)}"
-            print(ROW.format(BY_KEY[key].label, shown.format(m / measure.scale), spread, ratio_text(m, base)))
+            m, low, high = (shown(x, measure) for x in stats(bench.values.get((measure.name, key), [])))
+            to_base = f"{ratio(median.get((measure.name, key), NAN), base):.2f}" if base > 0 else "-"
+            print(ROW.format(BY_KEY[key].label, m, f"{low} - {high}", to_base))
 
     print()
     print(f"in-process on a shown Form1, offscreen (ns), median of {s.repetitions} repetitions")
@@ -629,7 +607,7 @@ def report(bench, timings):
         print(f"  {target.label:<34} {value:>10}  {limit:<10} {verdict(target.value, target.limit)}")
 
 
-# --- running --------------------------------------------------------------------------
+# --- running ----------------------------------------------------------------------------
 
 
 def warn(message):
@@ -644,24 +622,18 @@ def show_logs(work):
             print("\n".join(lines[-5:]), file=sys.stderr)
 
 
-def usage():
-    return __doc__.rstrip("\n")
-
-
-def bench_main(mode, settings, work, processes):
-    if mode == "soak":
-        for session_type in SESSIONS:
-            session = session_type(work, processes)
-            session.start()
-            Bench(session, settings, work, processes).soak()
-        return
+def bench_all(soak, settings, work, processes):
     benches = []
     for session_type in SESSIONS:
-        session = session_type(work, processes)
-        session.start()
-        bench = Bench(session, settings, work, processes)
-        bench.measure()
-        benches.append(bench)
+        with session_type(work, processes) as session:
+            bench = Bench(session, settings, work, processes)
+            if soak:
+                bench.soak()
+            else:
+                bench.measure()
+                benches.append(bench)
+    if not benches:
+        return
     warn("in-process timings")
     timings = measure_operations(settings, work, processes)
     for bench in benches:
@@ -669,18 +641,16 @@ def bench_main(mode, settings, work, processes):
 
 
 def main(arguments):
-    if arguments in ([], ["--soak"]):
-        mode = "soak" if arguments else "measure"
-    elif arguments in (["-h"], ["--help"]):
-        print(usage())
+    if arguments in (["-h"], ["--help"]):
+        print(__doc__, end="")
         return 0
-    else:
-        print(usage(), file=sys.stderr)
+    if arguments not in ([], ["--soak"]):
+        print(__doc__, end="", file=sys.stderr)
         return 2
 
+    work = Path(tempfile.mkdtemp(prefix="bench."))
     # One locale for every program measured.
     os.environ["LC_ALL"] = "C.UTF-8"
-    work = Path(tempfile.mkdtemp(prefix="bench."))
     # Keeps Qt from complaining about a missing runtime directory on every start.
     runtime = work / "runtime"
     runtime.mkdir(mode=0o700)
@@ -689,8 +659,7 @@ def main(arguments):
     processes = Processes()
     status = 0
     try:
-        settings = Settings.from_environment()
-        bench_main(mode, settings, work, processes)
+        bench_all(arguments == ["--soak"], Settings.from_environment(), work, processes)
     except BenchError as error:
         warn(str(error))
         status = 1
