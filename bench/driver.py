@@ -481,7 +481,7 @@ class Bench:
 
 
 def measure_operations(settings, work, processes):
-    """Google Benchmark's timings in ns: (median, min, max) by operation name."""
+    """The in-process timings in ns: (median, min, max) by operation name."""
     results = work / "operations.csv"
     with open(work / "operations.log", "ab") as log:
         process = processes.start(
@@ -493,11 +493,15 @@ def measure_operations(settings, work, processes):
     processes.stop(process)
     if process.returncode != 0:
         raise BenchError("the in-process timings failed")
+    return parse_operations(results.read_text())
 
+
+def parse_operations(text):
+    """Google Benchmark's CSV as (median, min, max) in ns by operation name."""
     # The table's header comes after a few lines about the machine. Rows are
     # named like "TickUnchanged/min_time:0.200_median"; a single repetition has
     # no aggregates, only the plain row.
-    lines = results.read_text().splitlines()
+    lines = text.splitlines()
     header = next((n for n, line in enumerate(lines) if line.startswith("name,")), len(lines))
     found = {}  # operation -> statistic -> ns
     for row in csv.DictReader(lines[header:]):
