@@ -81,9 +81,6 @@ def seconds(value):
     return f"{value:g}"
 
 
-# --- what is measured, and how the report shows it ----------------------------------
-
-
 @dataclass(frozen=True)
 class Program:
     key: str
@@ -155,9 +152,6 @@ class Target:
     decimals: int
 
 
-# --- processes ------------------------------------------------------------------------
-
-
 def run(command, **options):
     return subprocess.run([str(part) for part in command], **options)
 
@@ -197,33 +191,6 @@ class Processes:
             self.stop_since(self.running[0])
 
 
-class LineReader:
-    """Lines from a pipe, each waited for until a deadline."""
-
-    def __init__(self, fd):
-        self.fd = fd
-        self.buffer = b""
-
-    def readline(self, deadline):
-        """One line without its newline; None at the end of the pipe."""
-        while b"\n" not in self.buffer:
-            remaining = deadline - time.monotonic()
-            if remaining <= 0:
-                raise TimeoutError
-            ready, _, _ = select.select([self.fd], [], [], remaining)
-            if not ready:
-                continue
-            chunk = os.read(self.fd, 4096)
-            if not chunk:
-                return None
-            self.buffer += chunk
-        line, _, self.buffer = self.buffer.partition(b"\n")
-        return line.decode()
-
-
-# --- display sessions -----------------------------------------------------------------
-
-
 class X11Session:
     """A private Xvfb at 96 dpi; bench_map_clock times each window to its MapNotify."""
 
@@ -253,15 +220,15 @@ class X11Session:
                  "-dpi", "96", "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
         os.close(write_end)
-        try:
-            number = LineReader(read_end).readline(time.monotonic() + 10)
-        except TimeoutError:
-            raise BenchError("Xvfb chose no display within 10 s") from None
-        finally:
-            os.close(read_end)
+        with open(read_end) as chosen:
+            if not select.select([chosen], [], [], 10)[0]:
+                raise BenchError("Xvfb chose no display within 10 s")
+            # Read to the newline: the number and the newline come in two writes,
+            # and Xvfb dies if the second one finds the pipe closed.
+            number = chosen.readline().strip()
         if not number or self.server.poll() is not None:
             raise BenchError("Xvfb did not start")
-        display = f":{number.strip()}"
+        display = f":{number}"
         run(["xauth", "-q", "-f", client_auth, "add", display, ".", cookie], check=True)
 
         self.environment = dict(os.environ, DISPLAY=display, XAUTHORITY=str(client_auth), QT_QPA_PLATFORM="xcb")
@@ -280,9 +247,6 @@ class X11Session:
 
 
 SESSIONS = (X11Session,)
-
-
-# --- reading a running program ----------------------------------------------------------
 
 
 @dataclass(frozen=True)
@@ -326,9 +290,6 @@ def memory(pid):
     return int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0])
 
 
-# --- measuring --------------------------------------------------------------------------
-
-
 @dataclass
 class Launched:
     program: Program
@@ -341,22 +302,16 @@ class Launched:
             raise BenchError(f"{self.program.label} ended {when}")
 
 
-def read_clock(process, program, timeout=40):
+def read_clock(process, program):
     """A map clock's lines by their first word, up to the one that says the window is mapped."""
-    reader = LineReader(process.stdout.fileno())
-    deadline = time.monotonic() + timeout
     said = {}
-    while "mapped_ns" not in said:
-        try:
-            line = reader.readline(deadline)
-        except TimeoutError:
-            raise BenchError(f"{program.label} showed no window within {timeout} s") from None
-        if line is None:
-            raise BenchError(f"{program.label} ended before its window appeared")
-        if line.strip():
-            word, *values = line.split()
-            said[word] = values
-    return said
+    # The clock gives up by itself on a program that shows no window in time.
+    for line in process.stdout:
+        word, *values = line.split() or [""]
+        said[word] = values
+        if word == "mapped_ns":
+            return said
+    raise BenchError(f"{program.label} ended before its window appeared")
 
 
 class Bench:
@@ -380,8 +335,8 @@ class Bench:
                 process = self.processes.start([BUILD_DIR / program.binary], stderr=log,
                                                env=self.session.environment)
                 return Launched(program, process, process.pid)
-            process = self.processes.start(self.session.clock(program), stdout=subprocess.PIPE, stderr=log,
-                                           env=self.session.environment)
+            process = self.processes.start(self.session.clock(program), stdout=subprocess.PIPE, text=True,
+                                           stderr=log, env=self.session.environment)
         said = read_clock(process, program)
         if "pid" not in said:
             raise BenchError(f"{program.label}: no pid from map_clock")
@@ -522,8 +477,6 @@ def parse_operations(text):
     return timings
 
 
-# --- the report -----------------------------------------------------------------------
-
 ROW = "  {:<26} {:>10}   {:<21} {:>6}"
 
 
@@ -609,9 +562,6 @@ def report(bench, timings):
         value = f"{target.value:.{target.decimals}f}" if math.isfinite(target.value) else "-"
         limit = f"≤ {target.limit:.{target.decimals}f}"
         print(f"  {target.label:<34} {value:>10}  {limit:<10} {verdict(target.value, target.limit)}")
-
-
-# --- running ----------------------------------------------------------------------------
 
 
 def warn(message):
