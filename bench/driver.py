@@ -152,10 +152,6 @@ class Target:
     decimals: int
 
 
-def run(command, **options):
-    return subprocess.run([str(part) for part in command], **options)
-
-
 class Processes:
     """Every process the driver started, so that every way out stops them."""
 
@@ -210,7 +206,7 @@ class X11Session:
         client_auth.touch()
         # The server loads every cookie in its file whatever display it names; the
         # clients' file gets the real display once Xvfb has chosen a free one.
-        run(["xauth", "-q", "-f", server_auth, "add", ":0", ".", cookie], check=True)
+        add_cookie(server_auth, ":0", cookie)
         read_end, write_end = os.pipe()
         with open(self.work / "xvfb.log", "ab") as log:
             # -noreset: the server would otherwise reset whenever its last client
@@ -229,11 +225,11 @@ class X11Session:
         if not number or self.server.poll() is not None:
             raise BenchError("Xvfb did not start")
         display = f":{number}"
-        run(["xauth", "-q", "-f", client_auth, "add", display, ".", cookie], check=True)
+        add_cookie(client_auth, display, cookie)
 
         self.environment = dict(os.environ, DISPLAY=display, XAUTHORITY=str(client_auth), QT_QPA_PLATFORM="xcb")
         self.environment.pop("WAYLAND_DISPLAY", None)
-        if run(["xdpyinfo"], env=self.environment, stdout=subprocess.DEVNULL).returncode != 0:
+        if subprocess.run(["xdpyinfo"], env=self.environment, stdout=subprocess.DEVNULL).returncode != 0:
             raise BenchError(f"cannot talk to Xvfb on {display}")
         return self
 
@@ -244,6 +240,11 @@ class X11Session:
         """The command that starts a program, prints "pid N", then
         "mapped_ns NS width W height H" once its first window is mapped."""
         return [BUILD_DIR / "bench/bench_map_clock", BUILD_DIR / program.binary]
+
+
+def add_cookie(file, display, cookie):
+    if subprocess.run(["xauth", "-q", "-f", file, "add", display, ".", cookie]).returncode != 0:
+        raise BenchError(f"xauth could not write {file.name}")
 
 
 SESSIONS = (X11Session,)
@@ -502,7 +503,7 @@ def verdict(value, limit):
 
 def command_output(command, fallback):
     try:
-        return run(command, capture_output=True, text=True, check=True).stdout.strip() or fallback
+        return subprocess.run(command, capture_output=True, text=True, check=True).stdout.strip() or fallback
     except (OSError, subprocess.CalledProcessError):
         return fallback
 
@@ -621,6 +622,9 @@ def main(arguments):
         status = 130
     except SystemExit as request:
         status = request.code
+    except Exception:
+        status = 1
+        raise
     finally:
         processes.stop_all()
         if status != 0:
