@@ -312,7 +312,7 @@ def read_clock(process, program):
         said[word] = values
         if word == "mapped_ns":
             return said
-    raise BenchError(f"{program.label} ended before its window appeared")
+    raise BenchError(f"{program.label} showed no window")
 
 
 class Bench:
