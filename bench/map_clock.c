@@ -2,12 +2,11 @@
  * map_clock: starts a program and reports how long it took for its first
  * top-level window to be mapped on the X server in DISPLAY.
  *
- *   map_clock [--once] PROGRAM [ARG...]
+ *   map_clock PROGRAM [ARG...]
  *
  * Prints "pid N" as soon as the program is forked, then
  * "mapped_ns NS width W height H" at the MapNotify of the first window whose
- * _NET_WM_PID is the program's. With --once the program is then terminated and
- * map_clock exits; without it map_clock stays the program's parent, passes
+ * _NET_WM_PID is the program's. It then stays the program's parent, passes
  * SIGTERM, SIGINT and SIGHUP on to it and exits with its status, so a script
  * can stop both through map_clock's pid.
  */
@@ -92,14 +91,8 @@ static int wait_child(pid_t pid)
 
 int main(int argc, char *argv[])
 {
-    int once = 0;
-    int first = 1;
-    if (first < argc && strcmp(argv[first], "--once") == 0) {
-        once = 1;
-        ++first;
-    }
-    if (first >= argc) {
-        fputs("usage: map_clock [--once] PROGRAM [ARG...]\n", stderr);
+    if (argc < 2) {
+        fputs("usage: map_clock PROGRAM [ARG...]\n", stderr);
         return 2;
     }
 
@@ -134,8 +127,8 @@ int main(int argc, char *argv[])
     }
     if (pid == 0) {
         sigprocmask(SIG_SETMASK, &previous, NULL);
-        execvp(argv[first], argv + first);
-        fprintf(stderr, "map_clock: cannot run %s: %s\n", argv[first], strerror(errno));
+        execvp(argv[1], argv + 1);
+        fprintf(stderr, "map_clock: cannot run %s: %s\n", argv[1], strerror(errno));
         _exit(127);
     }
     child_pid = pid;
@@ -175,11 +168,11 @@ int main(int argc, char *argv[])
 
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
-            fprintf(stderr, "map_clock: %s ended before showing a window\n", argv[first]);
+            fprintf(stderr, "map_clock: %s ended before showing a window\n", argv[1]);
             return exit_status(status) != 0 ? exit_status(status) : 1;
         }
         if (now_ns() - start > MapTimeoutNs) {
-            fprintf(stderr, "map_clock: %s showed no window in time\n", argv[first]);
+            fprintf(stderr, "map_clock: %s showed no window in time\n", argv[1]);
             kill(pid, SIGKILL);
             wait_child(pid);
             return 1;
@@ -192,11 +185,5 @@ int main(int argc, char *argv[])
     printf("mapped_ns %lld width %d height %d\n", mapped, width, height);
     fflush(stdout);
     XCloseDisplay(display);
-
-    if (once) {
-        kill(pid, SIGTERM);
-        wait_child(pid);
-        return 0;
-    }
     return wait_child(pid);
 }

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Checks the benchmark driver's arithmetic, parsing and report, which no
+measurement would show to be wrong. Run: python3 -m unittest bench/test_driver.py"""
+
+import contextlib
+import io
+import math
+import os
+import sys
+import unittest
+from pathlib import Path
+from types import SimpleNamespace
+from unittest import mock
+
+# Nothing of the driver's is compiled into the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import driver  # noqa: E402
+
+CONTEXT = """2026-01-01T00:00:00+00:00
+Running build-bench/bench/bench_operations
+Run on (2 X 2096 MHz CPU s)
+name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,label,error_occurred,error_message
+"""
+
+
+class ParseOperations(unittest.TestCase):
+    def test_rows(self):
+        cases = {
+            "aggregates: the median, not the mean, and the spread": (
+                '"Toggle/min_time:0.200_mean",10,200,190,ns,,,,,\n'
+                '"Toggle/min_time:0.200_median",10,171,160,ns,,,,,\n'
+                '"Toggle/min_time:0.200_stddev",10,9,8,ns,,,,,\n'
+                '"Toggle/min_time:0.200_cv",10,0.04,0.04,ns,,,,,\n'
+                '"Toggle/min_time:0.200_min",10,150,140,ns,,,,,\n'
+                '"Toggle/min_time:0.200_max",10,260,250,ns,,,,,\n',
+                {"Toggle": (171, 150, 260)}),
+            "one repetition: the plain row is median, min and max": (
+                '"Reset/min_time:0.200",1531726,18000,17000,ns,,,,,\n',
+                {"Reset": (18000, 18000, 18000)}),
+            "a failed operation is left out": (
+                '"Reset/min_time:0.200",1,5,5,ns,,,,true,"expected ""0"", got ""7"""\n'
+                '"Toggle/min_time:0.200",9,171,160,ns,,,,,\n',
+                {"Toggle": (171, 171, 171)}),
+        }
+        for tag, (rows, expected) in cases.items():
+            with self.subTest(tag), contextlib.redirect_stderr(io.StringIO()):
+                self.assertEqual(driver.parse_operations(CONTEXT + rows), expected)
+
+
+class Arithmetic(unittest.TestCase):
+    def test_cpu_and_wakeups_over_threads_that_come_and_go(self):
+        T = driver.ThreadTimes
+        before = {"10": T(1_000_000, 10), "11": T(5_000_000, 50)}
+        # 11 ended in between; 12 was born and counts from zero.
+        after = {"10": T(3_000_000, 20), "12": T(1_000_000, 5)}
+        cpu, wakeups = driver.cpu_and_wakeups(before, after, 100_000_000)
+        self.assertAlmostEqual(cpu, 3.0)
+        self.assertAlmostEqual(wakeups, 150.0)
+
+    def test_stats(self):
+        self.assertEqual(driver.stats([4, 1, 3, 2]), (2.5, 1, 4))
+        self.assertTrue(all(math.isnan(x) for x in driver.stats([])))
+
+
+class Settings(unittest.TestCase):
+    def test_environment(self):
+        with mock.patch.dict(os.environ, {"BENCH_IDLE_SECONDS": "0.5", "BENCH_STARTUP_RUNS": "3"}):
+            settings = driver.Settings.from_environment()
+        self.assertEqual((settings.idle_seconds, settings.startup_runs, settings.idle_windows), (0.5, 3, 5))
+        with mock.patch.dict(os.environ, {"BENCH_STARTUP_RUNS": "2.5"}):
+            with self.assertRaisesRegex(driver.BenchError, "BENCH_STARTUP_RUNS must be a whole number"):
+                driver.Settings.from_environment()
+
+
+class Report(unittest.TestCase):
+    def setUp(self):
+        session = SimpleNamespace(description="Xvfb at 96 dpi")
+        self.bench = driver.Bench(session, driver.Settings(memory_seconds=3), None, None)
+        self.bench.values = {
+            ("startup", "a"): [10.0, 30.0],
+            ("startup", "v"): [30.0, 31.0, 29.0],
+            ("rss_start", "b"): [2048, 4096, 1024],
+            ("rss_start", "v"): [3072],
+        }
+        self.bench.sizes = {"a": "470x216", "v": "470x216"}
+        output = io.StringIO()
+        with contextlib.redirect_stdout(output):
+            driver.report(self.bench, {"Toggle": (171.4, 150.0, 260.0)})
+        self.lines = output.getvalue().splitlines()
+
+    def section(self, heading):
+        start = next(n for n, line in enumerate(self.lines) if line.startswith(heading))
+        rows = self.lines[start + 1:]
+        return rows[:rows.index("")] if "" in rows else rows
+
+    def test_rows_show_median_spread_and_ratio_to_the_baseline(self):
+        startup = self.section("start-up")
+        self.assertEqual(startup[0].split(), ["(a)", "bare", "window", "20.0", "10.0", "-", "30.0", "1.00"])
+        self.assertEqual(startup[2].split(), ["Velkaris", "30.0", "29.0", "-", "31.0", "1.50"])
+        self.assertEqual(startup[1].split(), ["(b)", "field", "+", "1", "ms", "timer", "nan", "nan", "-", "nan",
+                                              "nan"])
+
+    def test_memory_is_shown_in_mib(self):
+        rss = self.section("VmRSS after start-up (MiB)")
+        self.assertIn("2.00   1.00 - 4.00", rss[1])
+        self.assertTrue(rss[3].endswith("1.50"))
+
+    def test_a_measure_with_no_baseline_has_no_ratio(self):
+        wakeups = self.section("wake-ups per second")
+        self.assertTrue(all(row.endswith(" -") for row in wakeups), wakeups)
+
+    def test_targets_are_judged_and_lined_up(self):
+        targets = self.section("targets")
+        self.assertEqual(targets[1].split()[-5:], ["1.50", "≤", "1.40", "not", "met"])
+        self.assertIn("VmRSS after 3 s", targets[3])
+        self.assertEqual(targets[4].split()[-5:], ["-", "≤", "1000", "not", "met"])
+        self.assertEqual(len({row.index("≤") for row in targets}), 1, targets)
+
+    def test_operations(self):
+        operations = self.section("in-process")
+        toggle = next(row for row in operations if "TogglePower" in row)
+        self.assertEqual(toggle.split(), ["TogglePower", "171", "150", "-", "260"])
+        reset = next(row for row in operations if "Reset" in row)
+        self.assertEqual(reset.split()[-4:], ["nan", "nan", "-", "nan"])
+
+
+if __name__ == "__main__":
+    unittest.main()
