@@ -7,6 +7,9 @@ build_dir="$project_root/build"
 # What building and running the program needs on a bare Debian 12.
 build_packages=(cmake make g++ qt6-base-dev qt6-qpa-plugins fonts-liberation2)
 
+# What building the Debian package adds: debian/control's Build-Depends and dpkg's tools.
+package_packages=(build-essential debhelper dpkg-dev)
+
 # install_missing PACKAGE...: installs those not installed yet; nothing, not
 # even apt-get update, when all are there.
 install_missing() {
