@@ -239,9 +239,9 @@ Form1::Form1(QWidget *parent)
     setAutoFillBackground(true);
     setFont(DesignFont(11));
     setAccessibleDescription(QStringLiteral(
-            "Ctrl+V or Shift+Insert outside the text fields, or a drop onto the window, ticks the"
-            " powers of a pasted mask, console line or server configuration. Alt+A runs ALL,"
-            " Alt+R runs Reset."));
+            "Paste a mask, a console line or a server configuration with Ctrl+V or Shift+Insert"
+            " outside the text fields, or drop it onto the window, to tick its powers."
+            " Alt+A runs ALL, Alt+R runs Reset."));
 
     buildControls();
     bindEvents();

@@ -625,6 +625,7 @@ void TestDesktop::dropMask()
 
     Velkaris velkaris;
     QVERIFY(velkaris.isOpen());
+    bool served = false;
     // This test program is the drag's source, another client on the same
     // display; xdotool moves the real pointer and releases the button.
     QWindow source;
@@ -646,7 +647,6 @@ void TestDesktop::dropMask()
     });
     tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1350"), QStringLiteral("950"),
                                      QStringLiteral("mousedown"), QStringLiteral("1")});
-    bool served = false;
     auto *data = new ServedText(text, served);
     auto *drag = new QDrag(&source); // Qt deletes it once the drag is over
     drag->setMimeData(data);
