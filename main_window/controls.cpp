@@ -1,8 +1,8 @@
 #include "controls.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
-#include <QMouseEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -13,74 +13,51 @@ bool PowerBox::hitButton(const QPoint &pos) const
     return rect().contains(pos);
 }
 
-void CommandLabel::click()
+CommandButton::CommandButton(const QString &text, QWidget *parent) : QAbstractButton(parent)
 {
-    Q_EMIT clicked();
+    setText(text);
+    setFocusPolicy(Qt::NoFocus);
 }
 
-void CommandLabel::mousePressEvent(QMouseEvent *event)
+void CommandButton::paintEvent(QPaintEvent *)
 {
-    pressed = event->button() == Qt::LeftButton;
-    QLabel::mousePressEvent(event);
+    QPainter painter(this);
+    style()->drawItemText(&painter, rect(), Qt::AlignHCenter | Qt::AlignTop, palette(), isEnabled(),
+                          text(), foregroundRole());
 }
 
-void CommandLabel::mouseReleaseEvent(QMouseEvent *event)
+TextDrops::TextDrops(QWidget *target) : QObject(target)
 {
-    const bool completesClick = pressed && event->button() == Qt::LeftButton
-                                && rect().contains(event->position().toPoint());
-    if (event->button() == Qt::LeftButton)
-        pressed = false;
-    QLabel::mouseReleaseEvent(event);
-    if (completesClick)
-        Q_EMIT clicked();
+    target->setAcceptDrops(true);
+    target->installEventFilter(this);
+}
+
+bool TextDrops::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (drag->mimeData()->hasText())
+            drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!drop->mimeData()->hasText())
+            return false;
+        drop->acceptProposedAction();
+        Q_EMIT dropped(drop->mimeData()->text());
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 namespace {
 
 constexpr int OutlineWidth = 3;
-
-// The command labels act on a click, so assistive technology must offer them
-// as buttons that can be found and pressed, not as static text.
-class CommandLabelAccessible : public QAccessibleWidget
-{
-public:
-    explicit CommandLabelAccessible(CommandLabel *label)
-        : QAccessibleWidget(label, QAccessible::Button)
-    {
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name)
-            return static_cast<CommandLabel *>(widget())->text();
-        return QAccessibleWidget::text(t);
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString &action) override
-    {
-        if (action == pressAction())
-            static_cast<CommandLabel *>(widget())->click();
-    }
-};
-
-QAccessibleInterface *AccessibleControl(const QString &className, QObject *object)
-{
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    if (className == QLatin1String("CommandLabel"))
-        return new CommandLabelAccessible(static_cast<CommandLabel *>(object));
-    // Qt presents a plain top-level QWidget as a filler; the main window is
-    // the application's frame.
-    if (className == QLatin1String("Form1"))
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-    return nullptr;
-}
-
-void InstallAccessibleControls()
-{
-    QAccessible::installFactory(AccessibleControl);
-}
-Q_CONSTRUCTOR_FUNCTION(InstallAccessibleControls)
 
 class PowerBoxStyle : public QProxyStyle
 {

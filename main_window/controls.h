@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QCheckBox>
-#include <QLabel>
 #include <QWidget>
 
 class QStyle;
@@ -18,26 +18,32 @@ protected:
     bool hitButton(const QPoint &pos) const override;
 };
 
-// A label that works as a button for the mouse: a left press and release that
-// both fall inside it make one click. Screen readers see it as a button.
-class CommandLabel : public QLabel
+// "ALL" and "Reset": labels in the window's design, so painted as one (a bold
+// caption at the top of a flat face) and never a tab stop, but buttons for the
+// mouse, the keyboard's shortcuts and screen readers.
+class CommandButton : public QAbstractButton
 {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
-
-public Q_SLOTS:
-    void click();
-
-Q_SIGNALS:
-    void clicked();
+    explicit CommandButton(const QString &text, QWidget *parent = nullptr);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+};
 
-private:
-    bool pressed = false;
+// Passes on plain text dropped onto `target` or onto any of its children that
+// take no drops of their own.
+class TextDrops : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TextDrops(QWidget *target);
+
+Q_SIGNALS:
+    void dropped(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // A 3 px outline painted along the inside of its rectangle over whatever lies

@@ -3,9 +3,15 @@
 #include "bulk_commands.h"
 #include "command_line.h"
 #include "controls.h"
+#include "pasted_mask.h"
 #include "window_icon.h"
 
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -159,7 +165,7 @@ void ApplyLook(QWidget &widget, Look look)
         break;
     case Look::CommandLabel:
         widget.setFont(DesignFont(13, QFont::Bold));
-        widget.setPalette(Colours({{QPalette::Window, DarkGrey}, {QPalette::WindowText, White}}));
+        widget.setPalette(Colours({{QPalette::Button, DarkGrey}, {QPalette::ButtonText, White}}));
         widget.setAutoFillBackground(true);
         break;
     case Look::HiddenPiece:
@@ -189,11 +195,8 @@ QObject *CreateControl(const ControlDesign &design, QWidget *window)
         return field;
     }
     case Kind::Label:
-        if (design.look == Look::CommandLabel) {
-            auto *label = new CommandLabel(caption, window);
-            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-            return label;
-        }
+        if (design.look == Look::CommandLabel)
+            return new CommandButton(caption, window);
         return new QLabel(caption, window);
     case Kind::Shape:
         return new FrameShape(window);
@@ -209,12 +212,24 @@ QObject *CreateControl(const ControlDesign &design, QWidget *window)
     return nullptr;
 }
 
+// Qt presents a plain top-level QWidget as a filler; the main window is the
+// application's frame.
+QAccessibleInterface *AccessibleWindow(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("Form1") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 Form1::Form1(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+    // Before the first caption is set: setting one makes Qt build the window's interface.
+    static const bool accessibleWindowInstalled = (QAccessible::installFactory(AccessibleWindow), true);
+    Q_UNUSED(accessibleWindowInstalled);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velkaris"));
     setWindowIcon(LightningIcon());
@@ -223,6 +238,10 @@ Form1::Form1(QWidget *parent)
     setPalette(Colours({{QPalette::Window, Black}}));
     setAutoFillBackground(true);
     setFont(DesignFont(11));
+    setAccessibleDescription(QStringLiteral(
+            "Paste a mask, a console line or a server configuration with Ctrl+V or Shift+Insert"
+            " outside the text fields, or drop it onto the window, to tick its powers."
+            " Alt+A runs ALL, Alt+R runs Reset."));
 
     buildControls();
     bindEvents();
@@ -261,12 +280,12 @@ void Form1::buildControls()
 
     for (const ForcePower &power : PowerTable)
         powerBoxes[power.bit] = control<QAbstractButton>(power.box);
-    label1 = control<CommandLabel>("Label1");
+    label1 = control<CommandButton>("Label1");
     label2 = control<QLabel>("Label2");
     label3 = control<QLabel>("Label3");
     label4 = control<QLabel>("Label4");
     label5 = control<QLabel>("Label5");
-    label6 = control<CommandLabel>("Label6");
+    label6 = control<CommandButton>("Label6");
     text1 = control<QLineEdit>("Text1");
     timer1 = control<QTimer>("Timer1");
 }
@@ -280,8 +299,21 @@ void Form1::bindEvents()
         connect(box, &QAbstractButton::toggled, this,
                 [&power, box, this] { TogglePower(power, *box, *label3); });
     }
-    connect(label6, &CommandLabel::clicked, this, [this] { SelectAllPowers(powerBoxes); });
-    connect(label1, &CommandLabel::clicked, this, [this] { ResetPowers(powerBoxes, *label3); });
+    connect(label6, &QAbstractButton::clicked, this, [this] { SelectAllPowers(powerBoxes); });
+    connect(label1, &QAbstractButton::clicked, this, [this] { ResetPowers(powerBoxes, *label3); });
+    label6->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
+    label1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
+
+    // A text field with the focus takes the paste keys first, and keeps its own paste.
+    const auto setPowersFrom = [this](const QString &text) {
+        if (const std::optional<int> mask = MaskFromText(text))
+            SetPowers(*mask, powerBoxes);
+        else
+            QApplication::beep();
+    };
+    connect(new QShortcut(QKeySequence::Paste, this), &QShortcut::activated, this,
+            [setPowersFrom] { setPowersFrom(QApplication::clipboard()->text()); });
+    connect(new TextDrops(this), &TextDrops::dropped, this, setPowersFrom);
     connect(timer1, &QTimer::timeout, this,
             [this] { RefreshCommandLine(*label2, *label5, *label4, *label3, *text1); });
 }
@@ -289,5 +321,8 @@ void Form1::bindEvents()
 template <typename Control>
 Control *Form1::control(const char *name) const
 {
-    return findChild<Control *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    Control *found = findChild<Control *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    if (!found)
+        qFatal("Form1: the window's design has no %s named %s", Control::staticMetaObject.className(), name);
+    return found;
 }

@@ -6,7 +6,7 @@
 
 #include <array>
 
-class CommandLabel;
+class CommandButton;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
@@ -28,8 +28,8 @@ private:
     Control *control(const char *name) const;
 
     std::array<QAbstractButton *, PowerCount> powerBoxes{}; // in bit order
-    CommandLabel *label1 = nullptr; // "Reset"
-    CommandLabel *label6 = nullptr; // "ALL"
+    CommandButton *label1 = nullptr; // "Reset"
+    CommandButton *label6 = nullptr; // "ALL"
     QLabel *label2 = nullptr;       // command prefix
     QLabel *label3 = nullptr;       // running total
     QLabel *label4 = nullptr;       // quote

@@ -15,3 +15,9 @@ void ResetPowers(std::span<QAbstractButton *const> powerBoxes, QLabel &total)
         box->setChecked(false);
     total.setText(QStringLiteral("0"));
 }
+
+void SetPowers(int mask, std::span<QAbstractButton *const> powerBoxes)
+{
+    for (size_t bit = 0; bit < powerBoxes.size(); ++bit)
+        powerBoxes[bit]->setChecked(mask & (1 << bit));
+}

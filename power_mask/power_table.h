@@ -40,7 +40,7 @@ inline constexpr std::array<ForcePower, PowerCount> PowerTable{{
 }};
 
 // The mask with every power disabled: the sum of all 18 weights.
-inline constexpr double FullMask = 262143;
+inline constexpr double FullMask = (1 << PowerCount) - 1;
 
 // Adds the power's weight to the running total held as `total`'s caption when
 // `box` is ticked, subtracts it when unticked. Runs once per change of the box.

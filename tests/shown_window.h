@@ -70,6 +70,21 @@ inline QString sumOfTicked(const ShownWindow &window)
     return QString::number(sum);
 }
 
+// Sees the total each time a box's own update has run, as the window's
+// binding is connected first.
+struct TotalRecorder
+{
+    QStringList totals;
+
+    explicit TotalRecorder(const ShownWindow &window)
+    {
+        for (int number = 1; number <= 18; ++number) {
+            QObject::connect(window.box(number), &QCheckBox::toggled, window.box(number),
+                             [this, &window] { totals << window.total(); });
+        }
+    }
+};
+
 inline QString command(const QString &total)
 {
     return QStringLiteral("set g_forcePowerDisable \"%1\"").arg(total);

@@ -44,6 +44,9 @@ void TestAccessibility::windowIsNamedFrame()
     QVERIFY(iface);
     QCOMPARE(iface->role(), QAccessible::Window);
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Velkaris"));
+    const QString description = iface->text(QAccessible::Description);
+    for (const char *keys : {"Ctrl+V", "Alt+A runs ALL", "Alt+R runs Reset"})
+        QVERIFY2(description.contains(QLatin1String(keys)), qPrintable(description));
 }
 
 void TestAccessibility::controlsAnnounced_data()
@@ -97,25 +100,30 @@ void TestAccessibility::boxStateIsAnnounced()
 void TestAccessibility::commandsCanBePressed_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shortcut");
     QTest::addColumn<QString>("total"); // from Jump ticked
 
-    QTest::newRow("ALL") << "Label6" << "262143";
-    QTest::newRow("Reset") << "Label1" << "0";
+    QTest::newRow("ALL") << "Label6" << "Alt+A" << "262143";
+    QTest::newRow("Reset") << "Label1" << "Alt+R" << "0";
 }
 
 void TestAccessibility::commandsCanBePressed()
 {
     QFETCH(QString, name);
+    QFETCH(QString, shortcut);
     QFETCH(QString, total);
 
     ShownWindow window;
     QVERIFY(window.open());
     window.tick({2});
-    QAccessibleActionInterface *actions = accessible(window.child(name))->actionInterface();
+    QAccessibleInterface *iface = accessible(window.child(name));
+    QAccessibleActionInterface *actions = iface->actionInterface();
     QVERIFY(actions);
     QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    // What the desktop's accessibility bridge announces as the button's shortcut.
+    QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()), QStringList{shortcut});
     actions->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(window.total(), total);
+    QTRY_COMPARE(window.total(), total); // Qt shows the press for a moment, then clicks
 }
 
 void TestAccessibility::hiddenLabelsAreNeverPresented()

@@ -5,28 +5,10 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
-namespace {
-
-// Sees the total each time a box's own update has run, as the window's
-// binding is connected first.
-struct TotalRecorder
-{
-    QStringList totals;
-
-    explicit TotalRecorder(const ShownWindow &window)
-    {
-        for (int number = 1; number <= 18; ++number) {
-            QObject::connect(window.box(number), &QCheckBox::toggled, window.box(number),
-                             [this, &window] { totals << window.total(); });
-        }
-    }
-};
-
-} // namespace
 
 class TestCommandLine : public QObject
 {
@@ -43,6 +25,8 @@ private Q_SLOTS:
     void typingIntoBannerAndInstructionStays();
     void bulkCommands_data();
     void bulkCommands();
+    void resetEndsWithZero_data();
+    void resetEndsWithZero();
     void clicksThroughWindow_data();
     void clicksThroughWindow();
     void pressAndReleaseMustBothBeInside_data();
@@ -185,7 +169,8 @@ void TestCommandLine::typingIntoBannerAndInstructionStays()
 void TestCommandLine::bulkCommands_data()
 {
     QTest::addColumn<QList<int>>("ticked");
-    QTest::addColumn<QStringList>("actions"); // "ALL", "Reset" or a box to click
+    // "ALL", "Reset", "Alt+A", "Alt+R", or a control to click
+    QTest::addColumn<QStringList>("actions");
     QTest::addColumn<QStringList>("recorded");
     QTest::addColumn<QString>("total");
 
@@ -220,6 +205,26 @@ void TestCommandLine::bulkCommands_data()
             << QStringList{"0", "1", "3", "7", "15", "31", "63", "127", "255", "511", "1023",
                            "2047", "4095", "8191", "16383", "32767", "65535", "131071", "262143"}
             << "262143";
+    QTest::newRow("Alt+A from nothing")
+            << QList<int>{} << QStringList{"Alt+A"}
+            << QStringList{"1", "3", "7", "15", "31", "63", "127", "255", "511", "1023",
+                           "2047", "4095", "8191", "16383", "32767", "65535", "131071", "262143"}
+            << "262143";
+    QTest::newRow("Alt+R with Jump and Pull") << QList<int>{2, 5} << QStringList{"Alt+R"}
+                                              << QStringList{"16", "0"} << "0";
+    QTest::newRow("Alt+A, then Alt+R")
+            << QList<int>{} << QStringList{"Alt+A", "Alt+R"}
+            << QStringList{"1", "3", "7", "15", "31", "63", "127", "255", "511", "1023",
+                           "2047", "4095", "8191", "16383", "32767", "65535", "131071", "262143",
+                           "262142", "262140", "262136", "262128", "262112", "262080",
+                           "262016", "261888", "261632", "261120", "260096", "258048",
+                           "253952", "245760", "229376", "196608", "131072", "0"}
+            << "0";
+    QTest::newRow("Alt+R with the focus in the banner")
+            << QList<int>{4} << QStringList{"Text3", "Alt+R"} << QStringList{"0"} << "0";
+    QTest::newRow("Alt+A with the focus in the command field")
+            << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}
+            << QStringList{"Text1", "Alt+A"} << QStringList{"131071", "262143"} << "262143";
 }
 
 void TestCommandLine::bulkCommands()
@@ -237,12 +242,19 @@ void TestCommandLine::bulkCommands()
     QSignalSpy shown(window.field(1), &QLineEdit::textChanged);
     QStringList settled; // the total after each whole action
     for (const QString &action : actions) {
-        if (action == QLatin1String("ALL"))
+        if (action == QLatin1String("ALL")) {
             window.clickAt(AllCentre);
-        else if (action == QLatin1String("Reset"))
+        } else if (action == QLatin1String("Reset")) {
             window.clickAt(ResetCentre);
-        else
+        } else if (action.startsWith(QLatin1String("Alt+"))) {
+            // Qt's buttons show a shortcut's press for a moment, then click.
+            auto *command = window.child<QAbstractButton>(action == QLatin1String("Alt+A") ? "Label6" : "Label1");
+            QSignalSpy clicked(command, &QAbstractButton::clicked);
+            QTest::keyClick(window.form.windowHandle(), action.back().toLatin1(), Qt::AltModifier);
+            QTRY_COMPARE(clicked.size(), 1);
+        } else {
             QTest::mouseClick(window.child(action), Qt::LeftButton);
+        }
         settled << command(window.total());
     }
     QCOMPARE(recorder.totals, recorded);
@@ -252,6 +264,35 @@ void TestCommandLine::bulkCommands()
     // no total from the middle of a command.
     for (const QList<QVariant> &change : std::as_const(shown))
         QVERIFY2(settled.contains(change.first().toString()), qPrintable(change.first().toString()));
+}
+
+void TestCommandLine::resetEndsWithZero_data()
+{
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QString>("held"); // put into Label3 behind the boxes' back
+    QTest::addColumn<bool>("unreadable");
+
+    QTest::newRow("a stale total, nothing ticked") << QList<int>{} << "4096" << false;
+    QTest::newRow("empty, nothing ticked") << QList<int>{} << "" << false;
+    QTest::newRow("a total too high by 32, Pull ticked") << QList<int>{5} << "48" << false;
+    QTest::newRow("letters, Jump ticked") << QList<int>{2} << "abc" << true;
+}
+
+void TestCommandLine::resetEndsWithZero()
+{
+    QFETCH(QList<int>, ticked);
+    QFETCH(QString, held);
+    QFETCH(bool, unreadable);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick(ticked);
+    window.child<QLabel>(QStringLiteral("Label3"))->setText(held);
+    if (unreadable)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a whole number")));
+    window.clickAt(ResetCentre);
+    QCOMPARE(window.total(), QStringLiteral("0"));
+    QTRY_COMPARE(window.field(1)->text(), command(QStringLiteral("0")));
 }
 
 void TestCommandLine::clicksThroughWindow_data()

@@ -2,13 +2,17 @@
 // input (xdotool) and read back through the real clipboard (xclip) and window
 // properties (xprop, xwininfo). Runs inside tests/desktop_session.
 #include <QDir>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -186,6 +190,12 @@ private Q_SLOTS:
     void touchesNothingButTheDisplay();
     void screenshotMatchesDesign_data();
     void screenshotMatchesDesign();
+    void pasteMask_data();
+    void pasteMask();
+    void altKeysRunCommands_data();
+    void altKeysRunCommands();
+    void dropMask_data();
+    void dropMask();
 };
 
 namespace {
@@ -587,6 +597,140 @@ void TestDesktop::screenshotMatchesDesign()
                  fail("caption beside its box"));
         QVERIFY2(share(shot, {box.right() - 2, box.y() + 1, 2, 15}, s, bright) == 0, fail("caption cut off"));
     }
+}
+
+namespace {
+
+// Owns the X clipboard with `text`, as an editor the user copied from would.
+void offerClipboard(const QString &text)
+{
+    tool(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")},
+         text.toUtf8());
+}
+
+// Text offered to another program, noting when that program fetches it.
+class ServedText : public QMimeData
+{
+public:
+    ServedText(const QString &text, bool &served) : served(served) { setText(text); }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        served = true;
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    bool &served;
+};
+
+const char *const ServerConfig = "seta sv_hostname \"duel\"\n"
+                                 "set g_forcePowerDisable \"163837\"\n"
+                                 "seta g_forcePowerDisable 8256 // Grip and Drain\n";
+
+} // namespace
+
+void TestDesktop::pasteMask_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("total"); // from Heal ticked
+
+    QTest::newRow("Ctrl+V, the program's own command")
+            << "ctrl+v" << "set g_forcePowerDisable \"8256\"" << "8256";
+    QTest::newRow("Shift+Insert, a server configuration") << "shift+Insert" << ServerConfig << "8256";
+    QTest::newRow("Ctrl+V, a plain number") << "ctrl+v" << "131072" << "131072";
+    QTest::newRow("Ctrl+V, hex is refused") << "ctrl+v" << "0x40" << "1";
+}
+
+void TestDesktop::pasteMask()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, total);
+
+    Velkaris velkaris;
+    QVERIFY(velkaris.isOpen());
+    velkaris.click(HealBox); // the focus stays on Heal
+    offerClipboard(clipboard);
+    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), clipboard.trimmed());
+    velkaris.keys(keys);
+    copyCommand(velkaris);
+    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(total));
+}
+
+void TestDesktop::altKeysRunCommands_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("total"); // from Heal ticked
+
+    QTest::newRow("Alt+A") << "alt+a" << "262143";
+    QTest::newRow("Alt+R") << "alt+r" << "0";
+    QTest::newRow("Alt+A, then Alt+R") << "alt+a alt+r" << "0";
+    QTest::newRow("Alt+R, then Alt+A") << "alt+r alt+a" << "262143";
+}
+
+void TestDesktop::altKeysRunCommands()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, total);
+
+    Velkaris velkaris;
+    QVERIFY(velkaris.isOpen());
+    velkaris.click(HealBox);
+    velkaris.keys(keys); // each click follows its key by Qt's 100 ms, in the keys' order
+    copyCommand(velkaris);
+    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(total));
+}
+
+void TestDesktop::dropMask_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("the program's own command, dropped on Team heal")
+            << "set g_forcePowerDisable \"8256\"" << "8256";
+    QTest::newRow("hex, dropped on Team heal, is refused") << "0x40" << "0";
+}
+
+void TestDesktop::dropMask()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, total);
+
+    Velkaris velkaris;
+    QVERIFY(velkaris.isOpen());
+    bool served = false;
+    // This test program is the drag's source, another client on the same
+    // display; xdotool moves the real pointer and releases the button.
+    QWindow source;
+    source.setFlag(Qt::FramelessWindowHint);
+    source.setGeometry(1300, 900, 100, 100);
+    source.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&source));
+    const QString target = velkaris.window;
+    const QPoint to = velkaris.device(TeamHealCaption);
+    QTimer::singleShot(300, &source, [&] {
+        velkaris.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), target,
+                          QString::number(to.x() - 20), QString::number(to.y())});
+        QTimer::singleShot(300, &source, [&] {
+            velkaris.moveTo(TeamHealCaption);
+            QTimer::singleShot(300, &source, [&] {
+                velkaris.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+            });
+        });
+    });
+    tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1350"), QStringLiteral("950"),
+                                     QStringLiteral("mousedown"), QStringLiteral("1")});
+    auto *data = new ServedText(text, served);
+    auto *drag = new QDrag(&source); // Qt deletes it once the drag is over
+    drag->setMimeData(data);
+    const Qt::DropAction done = drag->exec(Qt::CopyAction);
+    QCOMPARE(done, Qt::CopyAction); // Velkaris took the text, whatever it made of it
+    QTRY_VERIFY(served); // Velkaris may fetch the text after the drag is over
+    copyCommand(velkaris);
+    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(total));
 }
 
 int main(int argc, char *argv[])

@@ -117,14 +117,14 @@ void TestForm1::controls_data()
     QTest::newRow("Jump") << "Check2" << "QCheckBox" << QRect(8, 96, 73, 17) << "Jump";
     QTest::newRow("Heal") << "Check1" << "QCheckBox" << QRect(8, 80, 73, 17) << "Heal";
     QTest::newRow("frame of ALL") << "Shape2" << "FrameShape" << QRect(392, 160, 57, 17) << "";
-    QTest::newRow("ALL") << "Label6" << "QLabel" << QRect(392, 160, 57, 17) << "ALL";
+    QTest::newRow("ALL") << "Label6" << "QAbstractButton" << QRect(392, 160, 57, 17) << "ALL";
     QTest::newRow("separator piece") << "Label5" << "QLabel" << QRect(160, 256, 17, 25) << " ";
     QTest::newRow("quote piece") << "Label4" << "QLabel" << QRect(184, 256, 17, 17) << "\"";
     QTest::newRow("running total") << "Label3" << "QLabel" << QRect(208, 256, 97, 17) << "0";
     QTest::newRow("command prefix") << "Label2" << "QLabel" << QRect(8, 256, 145, 17)
                                     << "set g_forcePowerDisable";
     QTest::newRow("frame of Reset") << "Shape1" << "FrameShape" << QRect(328, 160, 57, 17) << "";
-    QTest::newRow("Reset") << "Label1" << "QLabel" << QRect(328, 160, 57, 17) << "Reset";
+    QTest::newRow("Reset") << "Label1" << "QAbstractButton" << QRect(328, 160, 57, 17) << "Reset";
     QTest::newRow("separator line, cut at the edge")
             << "Line1" << "LineShape" << QRect(0, 183, 472, 3) << "";
 }
@@ -149,6 +149,8 @@ void TestForm1::controls()
         QVERIFY(!box->isChecked());
         QVERIFY(!box->isTristate());
     }
+    if (kind == QLatin1String("QAbstractButton")) // labels in the design: never a tab stop
+        QCOMPARE(control->focusPolicy(), Qt::NoFocus);
     if (auto *field = qobject_cast<QLineEdit *>(control)) {
         QVERIFY(!field->isReadOnly());
         QCOMPARE(field->echoMode(), QLineEdit::Normal);

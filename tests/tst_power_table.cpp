@@ -20,7 +20,10 @@ struct ToggleFixture
 class TestPowerTable : public QObject
 {
     Q_OBJECT
+    const QLocale startLocale;
+
 private Q_SLOTS:
+    void cleanup();
     void tableMatchesServerBits_data();
     void tableMatchesServerBits();
     void fullMaskIsSumOfWeights();
@@ -32,6 +35,12 @@ private Q_SLOTS:
     void resultOutsideMaskIsRefused_data();
     void resultOutsideMaskIsRefused();
 };
+
+// A test that changes the default locale and then fails must not pass it on.
+void TestPowerTable::cleanup()
+{
+    QLocale::setDefault(startLocale);
+}
 
 void TestPowerTable::tableMatchesServerBits_data()
 {
@@ -133,7 +142,6 @@ void TestPowerTable::totalsStayPlainDigits()
         QVERIFY2(plainDigits.match(fixture.total.text()).hasMatch(), qPrintable(fixture.total.text()));
     }
     QCOMPARE(fixture.total.text(), QStringLiteral("0"));
-    QLocale::setDefault(QLocale::c());
 }
 
 void TestPowerTable::unreadableTotalIsLeftAlone_data()

@@ -1,0 +1,232 @@
+// A mask pasted or dropped onto the window ticks its powers; text fields keep
+// their own paste and drop.
+#include "shown_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+namespace {
+
+const QPoint HealCentre(40, 88);
+const QPoint FieldCentre[4] = {{}, {236, 201}, {232, 56}, {240, 18}}; // Text1, Text2, Text3
+
+const char *const ServerConfig = "// Duel server\r\n"
+                                 "seta sv_hostname \"Velkaris duel\"\r\n"
+                                 "set g_forcePowerDisable \"163837\"\r\n"
+                                 "seta g_forcePowerDisable 8256 // Grip and Drain only\r\n"
+                                 "seta g_gametype 3\r\n";
+
+void putOnClipboard(const QString &text)
+{
+    if (text.isNull())
+        QApplication::clipboard()->clear();
+    else
+        QApplication::clipboard()->setText(text);
+}
+
+// Drags text in from outside and drops it at `pos`, through the window as the
+// platform delivers it, so that it lands on whatever control lies there.
+// Returns whether the drop was taken.
+bool dropText(ShownWindow &window, QPoint pos, const QString &text)
+{
+    QMimeData data;
+    data.setText(text);
+    QWindow *handle = window.form.windowHandle();
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+class TestPaste : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void pasteSetsBoxes_data();
+    void pasteSetsBoxes();
+    void waysIn_data();
+    void waysIn();
+    void textFieldsKeepTheirOwn_data();
+    void textFieldsKeepTheirOwn();
+};
+
+void TestPaste::pasteSetsBoxes_data()
+{
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QStringList>("recorded"); // the total after each box's own update
+    QTest::addColumn<QString>("total");
+
+    const auto text = [](const char *utf8) { return QString::fromUtf8(utf8); };
+
+    QTest::newRow("decimal mask from nothing") << QList<int>{} << text("5") << QStringList{"1", "5"} << "5";
+    QTest::newRow("the program's own command, pasted back")
+            << QList<int>{} << text("set g_forcePowerDisable \"8256\"") << QStringList{"64", "8256"} << "8256";
+    QTest::newRow("slash, rcon, seta, unquoted, with a comment")
+            << QList<int>{} << text("  /rcon seta g_forcePowerDisable 131072 // Saber Throw only\n")
+            << QStringList{"131072"} << "131072";
+    QTest::newRow("upper case, semicolon") << QList<int>{} << text("SETU G_FORCEPOWERDISABLE \"2\";")
+                                          << QStringList{"2"} << "2";
+    QTest::newRow("whole config: the last setting wins")
+            << QList<int>{} << text(ServerConfig) << QStringList{"64", "8256"} << "8256";
+    QTest::newRow("over Jump and Rage: only the boxes that differ, in bit order")
+            << QList<int>{2, 9} << text("5") << QStringList{"259", "257", "261", "5"} << "5";
+    QTest::newRow("the mask already ticked records nothing")
+            << QList<int>{7, 14} << text("8256") << QStringList{} << "8256";
+    QTest::newRow("0 unticks Heal and Saber Throw")
+            << QList<int>{1, 18} << text("0") << QStringList{"131072", "0"} << "0";
+    QTest::newRow("the full mask over Pull")
+            << QList<int>{5} << text("262143")
+            << QStringList{"17", "19", "23", "31", "63", "127", "255", "511", "1023", "2047",
+                           "4095", "8191", "16383", "32767", "65535", "131071", "262143"}
+            << "262143";
+
+    // Refused: nothing changes.
+    const QList<int> jumpAndPull{2, 5};
+    QTest::newRow("empty clipboard") << jumpAndPull << QString() << QStringList{} << "18";
+    QTest::newRow("only spaces") << jumpAndPull << text("  \n ") << QStringList{} << "18";
+    QTest::newRow("no such line") << jumpAndPull << text("seta sv_hostname \"duel\"\nseta g_gametype 3")
+                                  << QStringList{} << "18";
+    QTest::newRow("over the full mask") << jumpAndPull << text("262144") << QStringList{} << "18";
+    QTest::newRow("negative") << jumpAndPull << text("set g_forcePowerDisable -1") << QStringList{} << "18";
+    QTest::newRow("hex is refused") << jumpAndPull << text("0x40") << QStringList{} << "18";
+    QTest::newRow("decimal point") << jumpAndPull << text("64.0") << QStringList{} << "18";
+    QTest::newRow("digits beyond the range")
+            << jumpAndPull << text("99999999999999999999") << QStringList{} << "18";
+    QTest::newRow("a bad last setting") << jumpAndPull
+            << text("set g_forcePowerDisable 64\nset g_forcePowerDisable 0x40") << QStringList{} << "18";
+    QTest::newRow("a megabyte of digits") << jumpAndPull << QString(1 << 20, u'9') << QStringList{} << "18";
+}
+
+void TestPaste::pasteSetsBoxes()
+{
+    QFETCH(QList<int>, ticked);
+    QFETCH(QString, clipboard);
+    QFETCH(QStringList, recorded);
+    QFETCH(QString, total);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick(ticked);
+    const QString before = command(window.total());
+    QTRY_COMPARE(window.field(1)->text(), before);
+    putOnClipboard(clipboard);
+    TotalRecorder recorder(window);
+    QSignalSpy shown(window.field(1), &QLineEdit::textChanged);
+
+    QTest::keyClick(window.form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(recorder.totals, recorded);
+    QCOMPARE(window.total(), total);
+    QCOMPARE(sumOfTicked(window), total);
+    QVERIFY(window.waitTicks(3));
+    QCOMPARE(window.field(1)->text(), command(total));
+    // The field goes straight from the old command to the new one.
+    for (const QList<QVariant> &change : std::as_const(shown))
+        QCOMPARE(change.first().toString(), command(total));
+    QCOMPARE(QApplication::focusWidget(), window.box(1));
+}
+
+void TestPaste::waysIn_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("total"); // from Jump and Pull ticked, total 18
+
+    const QString grip = QStringLiteral("set g_forcePowerDisable \"64\"");
+    const QString hex = QStringLiteral("0x40");
+    for (const char *way : {"Ctrl+V on Heal", "Shift+Insert on Heal", "Ctrl+V on Saber Throw",
+                            "drop on Heal", "drop on ALL", "drop on the black background"}) {
+        QTest::addRow("%s, a mask", way) << way << grip << "64";
+        QTest::addRow("%s, hex", way) << way << hex << "18";
+    }
+}
+
+void TestPaste::waysIn()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, total);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick({2, 5});
+    QWindow *handle = window.form.windowHandle();
+    if (way.startsWith(QLatin1String("drop"))) {
+        const QPoint at = way.endsWith(QLatin1String("Heal")) ? HealCentre
+                          : way.endsWith(QLatin1String("ALL")) ? AllCentre
+                                                                : QPoint(100, 170);
+        QVERIFY(dropText(window, at, text));
+    } else {
+        if (way.endsWith(QLatin1String("Saber Throw")))
+            window.box(18)->setFocus();
+        putOnClipboard(text);
+        if (way.startsWith(QLatin1String("Shift+Insert")))
+            QTest::keyClick(handle, Qt::Key_Insert, Qt::ShiftModifier);
+        else
+            QTest::keyClick(handle, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(window.total(), total);
+    QCOMPARE(sumOfTicked(window), total);
+    QTRY_COMPARE(window.field(1)->text(), command(total));
+}
+
+void TestPaste::textFieldsKeepTheirOwn_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("way");
+
+    const char *const names[] = {nullptr, "command field", "instruction line", "banner"};
+    for (const int field : {1, 2, 3}) {
+        QTest::addRow("Ctrl+V in the %s", names[field]) << field << "Ctrl+V";
+        QTest::addRow("Shift+Insert in the %s", names[field]) << field << "Shift+Insert";
+        QTest::addRow("drop on the %s", names[field]) << field << "drop";
+    }
+}
+
+void TestPaste::textFieldsKeepTheirOwn()
+{
+    QFETCH(int, field);
+    QFETCH(QString, way);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick({2, 5});
+    QLineEdit *edit = window.field(field);
+    QTRY_COMPARE(window.field(1)->text(), command(QStringLiteral("18")));
+    const QString pasted = QStringLiteral("set g_forcePowerDisable 64");
+    const QString before = edit->text();
+    QSignalSpy edits(edit, &QLineEdit::textEdited);
+    if (way == QLatin1String("drop")) {
+        QVERIFY(dropText(window, FieldCentre[field], pasted));
+    } else {
+        window.clickAt(FieldCentre[field]);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClick(window.form.windowHandle(), Qt::Key_End);
+        putOnClipboard(pasted);
+        if (way == QLatin1String("Shift+Insert"))
+            QTest::keyClick(window.form.windowHandle(), Qt::Key_Insert, Qt::ShiftModifier);
+        else
+            QTest::keyClick(window.form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(edits.size(), 1); // the field took the text (the timer may have replaced it since)
+    QVERIFY(edits.first().first().toString().contains(pasted));
+    QCOMPARE(window.total(), QStringLiteral("18"));
+    QCOMPARE(sumOfTicked(window), QStringLiteral("18"));
+    QVERIFY(window.waitTicks(3));
+    if (field == 1) // replaced at the next tick
+        QCOMPARE(edit->text(), command(QStringLiteral("18")));
+    else // kept
+        QCOMPARE(edit->text().size(), before.size() + pasted.size());
+}
+
+QTEST_MAIN(TestPaste)
+#include "tst_paste.moc"

@@ -1,0 +1,125 @@
+#include "pasted_mask.h"
+
+#include <QTest>
+
+namespace {
+
+constexpr int Refused = -1;
+
+// A server configuration as administrators keep them, with the mask set twice.
+const char *const ServerConfig = "// Duel server\n"
+                                 "seta sv_hostname \"Velkaris duel\"\n"
+                                 "set g_forcePowerDisable \"163837\"\n"
+                                 "seta g_maxForceRank 7\n"
+                                 "\n"
+                                 "seta g_forcePowerDisable 8256 // Grip and Drain only\n"
+                                 "seta g_gametype 3\n";
+
+} // namespace
+
+class TestPastedMask : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void maskFromText_data();
+    void maskFromText();
+};
+
+void TestPastedMask::maskFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("mask"); // Refused: nothing
+
+    const auto row = [](const char *tag, const QString &text, int mask) {
+        QTest::newRow(tag) << text << mask;
+    };
+    const auto utf8 = [](const char *text) { return QString::fromUtf8(text); };
+
+    // Plain decimal masks.
+    row("zero", utf8("0"), 0);
+    row("Heal", utf8("1"), 1);
+    row("the full mask", utf8("262143"), 262143);
+    row("surrounding spaces, tabs and a line break", utf8(" \t8256\n"), 8256);
+    row("leading zeros read as decimal", utf8("0010"), 10);
+
+    // Console lines.
+    row("set, quoted: the program's own command", utf8("set g_forcePowerDisable \"8256\""), 8256);
+    row("set, unquoted", utf8("set g_forcePowerDisable 8256"), 8256);
+    row("seta", utf8("seta g_forcePowerDisable \"64\""), 64);
+    row("sets", utf8("sets g_forcePowerDisable 64"), 64);
+    row("setu", utf8("setu g_forcePowerDisable 64"), 64);
+    row("the variable alone", utf8("g_forcePowerDisable 131072"), 131072);
+    row("led by a slash", utf8("/set g_forcePowerDisable 2"), 2);
+    row("led by a backslash", utf8("\\g_forcePowerDisable 2"), 2);
+    row("rcon", utf8("rcon set g_forcePowerDisable \"2\""), 2);
+    row("slash and rcon", utf8("/rcon seta g_forcePowerDisable 2"), 2);
+    row("rcon without set", utf8("rcon g_forcePowerDisable 2"), 2);
+    row("any case", utf8("SETA G_FORCEPOWERDISABLE \"262143\""), 262143);
+    row("tabs and runs of spaces", utf8("set\t g_forcePowerDisable  \t 4"), 4);
+    row("followed by a semicolon", utf8("set g_forcePowerDisable \"4\";"), 4);
+    row("followed by a comment", utf8("set g_forcePowerDisable 4 // Speed"), 4);
+    row("semicolon, then a comment", utf8("set g_forcePowerDisable \"4\" ; // Speed"), 4);
+    row("surrounded by blank lines", utf8("\n\n  set g_forcePowerDisable 4  \n\n"), 4);
+
+    // Whole configurations.
+    row("whole config: the last setting wins", utf8(ServerConfig), 8256);
+    row("whole config with CR LF line ends", utf8(ServerConfig).replace(u'\n', QLatin1String("\r\n")), 8256);
+    row("whole config with CR line ends", utf8(ServerConfig).replace(u'\n', u'\r'), 8256);
+    row("a commented-out setting is not the last",
+        utf8("set g_forcePowerDisable 1\n// set g_forcePowerDisable 2"), 1);
+    row("lines about other variables are ignored",
+        utf8("set g_forcePowerDisableX 5\nset g_forcePowerDisable 6\nset sv_fps 20"), 6);
+    row("a lone number among lines is not a setting", utf8("set g_forcePowerDisable 6\n7"), 6);
+    row("a config just under the size limit",
+        QString(65000, u' ') + utf8("\nset g_forcePowerDisable 9"), 9);
+
+    // Refused.
+    row("empty", QString(), Refused);
+    row("only spaces and line breaks", utf8(" \n\t\r\n "), Refused);
+    row("one past the full mask", utf8("262144"), Refused);
+    row("set to one past the full mask", utf8("set g_forcePowerDisable 262144"), Refused);
+    row("negative", utf8("-1"), Refused);
+    row("set to a negative value", utf8("set g_forcePowerDisable \"-1\""), Refused);
+    row("plus sign", utf8("+5"), Refused);
+    row("hex is refused", utf8("0x40"), Refused);
+    row("set to hex", utf8("set g_forcePowerDisable 0x40"), Refused);
+    row("decimal point", utf8("64.0"), Refused);
+    row("set with a decimal point", utf8("set g_forcePowerDisable \"64.5\""), Refused);
+    row("digits beyond the range", utf8("99999999999999999999"), Refused);
+    row("set to digits beyond the range", utf8("set g_forcePowerDisable 4294967360"), Refused);
+    row("digit grouping", utf8("1,024"), Refused);
+    row("exponent", utf8("1e3"), Refused);
+    row("Arabic-Indic digits", utf8("\u0661\u0662"), Refused);
+    row("full-width digits", utf8("\uFF16\uFF14"), Refused);
+    row("two numbers", utf8("1 2"), Refused);
+    row("a number then words", utf8("64 Grip"), Refused);
+    row("words", utf8("Grip and Drain"), Refused);
+    row("another variable", utf8("set g_maxForceRank 7"), Refused);
+    row("a longer variable name", utf8("set g_forcePowerDisableAll 7"), Refused);
+    row("the variable without a value", utf8("set g_forcePowerDisable"), Refused);
+    row("empty quotes", utf8("set g_forcePowerDisable \"\""), Refused);
+    row("an unclosed quote", utf8("set g_forcePowerDisable \"64"), Refused);
+    row("single quotes", utf8("set g_forcePowerDisable '64'"), Refused);
+    row("words after the value", utf8("set g_forcePowerDisable 64 now"), Refused);
+    row("a second command after the semicolon", utf8("set g_forcePowerDisable 64; set sv_fps 20"), Refused);
+    row("two slashes", utf8("//set g_forcePowerDisable 64"), Refused);
+    row("set written twice", utf8("set set g_forcePowerDisable 64"), Refused);
+    row("set with no space before the name", utf8("setg_forcePowerDisable 64"), Refused);
+    row("whole config: a bad last setting is not passed over",
+        utf8("set g_forcePowerDisable 64\nset g_forcePowerDisable 0x40"), Refused);
+    row("whole config without the variable", utf8("seta sv_hostname x\nseta g_gametype 3\n"), Refused);
+    row("a megabyte of digits", QString(1 << 20, u'9'), Refused);
+    row("a megabyte ending in a valid setting",
+        QString(1 << 20, u'\n') + utf8("set g_forcePowerDisable 9"), Refused);
+}
+
+void TestPastedMask::maskFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, mask);
+
+    QCOMPARE(MaskFromText(text).value_or(Refused), mask);
+}
+
+QTEST_APPLESS_MAIN(TestPastedMask)
+#include "tst_pasted_mask.moc"
