@@ -233,7 +233,7 @@ Form1::Form1(QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velkaris"));
     setWindowIcon(LightningIcon());
-    setLayoutDirection(Qt::LeftToRight); // a -reverse argument must not mirror the design
+    setLayoutDirection(Qt::LeftToRight); // the design reads left to right in every locale
     setFixedSize(Pixels(ClientWidth), Pixels(ClientHeight));
     setPalette(Colours({{QPalette::Window, Black}}));
     setAutoFillBackground(true);
