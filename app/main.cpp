@@ -106,6 +106,7 @@ int main(int argc, char *argv[])
     // A DISPLAY that cannot be reached ends in a fatal platform error.
     qtHandler = qInstallMessageHandler(HoldUntilDisplayOpens);
     QApplication app(count, arguments.data());
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velkaris.velkaris"));
     ReleaseHeldMessages();
 
     Form1 window;
