@@ -38,7 +38,8 @@ inline double share(const QImage &image, QRectF design, qreal scale, const std::
 }
 
 // What of the design the screenshot misses: empty when everything is in place.
-inline QString mismatch(const QImage &shot, qreal s)
+// `slack` lowers every share asked for, where a compositor resamples the window.
+inline QString mismatch(const QImage &shot, qreal s, double slack = 0)
 {
     const auto is = [](QColor target) { return [target](QColor c) { return near(c, target); }; };
     const QColor black(0, 0, 0), white(255, 255, 255), grey(64, 64, 64), cyan(0, 192, 192);
@@ -81,7 +82,7 @@ inline QString mismatch(const QImage &shot, qreal s)
     }
     for (const Check &check : std::as_const(checks)) {
         const double found = share(shot, check.where, s, check.test);
-        if (check.least == 0 ? found > 0 : found <= check.least)
+        if (check.least == 0 ? found > 0 : found <= check.least - slack)
             return QStringLiteral("%1 at %2,%3: %4").arg(QLatin1String(check.what)).arg(check.where.x())
                     .arg(check.where.y()).arg(found);
     }

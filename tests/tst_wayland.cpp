@@ -260,23 +260,25 @@ void TestWayland::keyboardPaths()
 void TestWayland::screenshotMatchesDesign_data()
 {
     QTest::addColumn<qreal>("scale");
-    QTest::newRow("scale 1") << 1.0;
-    QTest::newRow("scale 1.5") << 1.5;
-    QTest::newRow("scale 2") << 2.0;
+    QTest::addColumn<double>("slack");
+
+    QTest::newRow("scale 1") << 1.0 << 0.0;
+    QTest::newRow("scale 2") << 2.0 << 0.0;
+    // Qt 6.4 knows whole scales only: it draws at 2 and sway shrinks that to 1.5,
+    // which blurs each edge by about a pixel.
+    QTest::newRow("scale 1.5") << 1.5 << 0.3;
 }
 
 void TestWayland::screenshotMatchesDesign()
 {
     QFETCH(qreal, scale);
+    QFETCH(double, slack);
 
     Velkaris velkaris(scale);
     QVERIFY(velkaris.open);
-    const QSize expected = (QSizeF(470, 216) * scale).toSize();
     QImage shot;
-    QTRY_VERIFY_WITH_TIMEOUT((shot = velkaris.screenshot()).size() == expected
-                                     && design_checks::mismatch(shot, scale).isEmpty(),
-                             5000);
-    const QString missing = design_checks::mismatch(shot, scale);
+    QTRY_COMPARE((shot = velkaris.screenshot()).size(), (QSizeF(470, 216) * scale).toSize());
+    const QString missing = design_checks::mismatch(shot, scale, slack);
     if (!missing.isEmpty())
         shot.save(QStringLiteral("wayland-%1.png").arg(scale));
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
@@ -365,8 +367,11 @@ public:
     {
         for (QProcess *process : {&program, &server}) {
             if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(3000);
+                process->terminate(); // weston then removes its socket
+                if (!process->waitForFinished(3000)) {
+                    process->kill();
+                    process->waitForFinished(3000);
+                }
             }
         }
     }
@@ -398,8 +403,9 @@ public:
     {
         QRect found;
         for (int y = 0; y < screen.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
             for (int x = 0; x < screen.width(); ++x) {
-                if (!design_checks::near(screen.pixelColor(x, y), Background))
+                if (!design_checks::near(QColor(line[x]), Background))
                     found |= QRect(x, y, 1, 1);
             }
         }
@@ -428,12 +434,14 @@ public:
 private:
     void startWeston()
     {
-        const QString socket = QStringLiteral("weston-%1").arg(QCoreApplication::applicationPid());
+        // A name of its own: a killed weston leaves its socket file behind.
+        static int started = 0;
+        const QString socket = QStringLiteral("weston-%1-%2").arg(QCoreApplication::applicationPid()).arg(++started);
         QFile config(folder.filePath(QStringLiteral("weston.ini")));
         if (config.open(QIODevice::WriteOnly))
-            config.write("[core]\nidle-time=0\n[shell]\nbackground-color=0xff00ff00\npanel-position=none\nlocking=false\n");
+            config.write("[core]\nidle-time=0\n[shell]\nbackground-color=0xff00ff00\npanel-position=none\n"
+                         "locking=false\nanimation=none\nstartup-animation=none\n");
         config.close();
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start(QStringLiteral("weston"),
                      {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--use-pixman"),
                       QStringLiteral("--debug"), // lets weston-screenshooter take pictures
@@ -479,19 +487,21 @@ void TestWayland::clientSideFrame()
 
     PrivateServer weston(PrivateServer::Weston, scale);
     QVERIFY(weston.startProgram());
-    QTRY_VERIFY_WITH_TIMEOUT(weston.windowShown(), 10000);
-    const QImage screen = weston.screenshot();
-    const QRect frame = weston.windowOnScreen(screen);
-    const auto fail = [&](const char *what) {
-        screen.save(QStringLiteral("weston-scale%1.png").arg(scale));
-        return qPrintable(QStringLiteral("%1 (saved weston-scale%2.png)").arg(QLatin1String(what)).arg(scale));
-    };
-
     // Qt's frame: 3 pixels on the sides and bottom, a 30-pixel title bar.
-    QVERIFY2(frame.size() == QSize(476, 249) * scale, fail("frame around 470 x 216"));
+    const QSize framed = QSize(476, 249) * scale;
+    QImage screen;
+    QRect frame;
+    const bool mapped = QTest::qWaitFor(
+            [&] { return (frame = weston.windowOnScreen(screen = weston.screenshot())).size() == framed; }, 10000);
+    const auto keep = [&](bool ok) {
+        if (!ok && screen.save(QStringLiteral("weston-scale%1.png").arg(scale)))
+            qWarning("saved weston-scale%d.png", scale);
+        return ok;
+    };
+    QVERIFY2(keep(mapped), "frame around 470 x 216");
     const QImage client = screen.copy(QRect(frame.topLeft() + QPoint(3, 30) * scale, QSize(470, 216) * scale));
     const QString missing = design_checks::mismatch(client, scale);
-    QVERIFY2(missing.isEmpty(), fail(qPrintable(missing)));
+    QVERIFY2(keep(missing.isEmpty()), qPrintable(missing));
 
     // In the title bar, in frame pixels: what differs from the bar's own colour.
     const QImage bar = screen.copy(QRect(frame.topLeft(), QSize(476, 30) * scale));
@@ -500,12 +510,12 @@ void TestWayland::clientSideFrame()
         return design_checks::share(bar, where, scale, [&](QColor c) { return !design_checks::near(c, barColour); });
     };
     const auto black = [](QColor c) { return design_checks::near(c, Qt::black); };
-    QVERIFY2(design_checks::share(bar, {8, 4, 22, 22}, scale, black) > 0.3, fail("the window's icon"));
-    QVERIFY2(drawn({200, 6, 76, 18}) > 0.05, fail("the title"));
-    QVERIFY2(drawn({450, 6, 18, 18}) > 0.05, fail("the close button"));
-    QVERIFY2(drawn({40, 6, 150, 18}) == 0, fail("nothing between the icon and the title"));
+    QVERIFY2(keep(design_checks::share(bar, {8, 4, 22, 22}, scale, black) > 0.3), "the window's icon");
+    QVERIFY2(keep(drawn({200, 6, 76, 18}) > 0.05), "the title");
+    QVERIFY2(keep(drawn({450, 6, 18, 18}) > 0.05), "the close button");
+    QVERIFY2(keep(drawn({40, 6, 150, 18}) == 0), "nothing between the icon and the title");
     QEXPECT_FAIL("", "Qt 6.4's frame draws maximize and minimize whatever the window's flags", Continue);
-    QVERIFY2(drawn({404, 6, 41, 18}) == 0, fail("no maximize or minimize button"));
+    QVERIFY2(drawn({404, 6, 41, 18}) == 0, "no maximize or minimize button");
 }
 
 void TestWayland::serverGoesAway_data()
@@ -526,7 +536,7 @@ void TestWayland::serverGoesAway()
 
     PrivateServer server{PrivateServer::Kind(kind)};
     QVERIFY(server.startProgram());
-    QTRY_VERIFY_WITH_TIMEOUT(server.windowShown(), 10000);
+    QVERIFY(QTest::qWaitFor([&] { return server.windowShown(); }, 10000));
     QElapsedTimer clock;
     clock.start();
     server.stop(signal);
