@@ -5,7 +5,7 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir="$project_root/build"
 
 # What building and running the program needs on a bare Debian 12.
-build_packages=(cmake make g++ qt6-base-dev qt6-qpa-plugins fonts-liberation2)
+build_packages=(cmake make g++ qt6-base-dev qt6-qpa-plugins qt6-wayland fonts-liberation2)
 
 # install_missing PACKAGE...: installs those not installed yet; nothing, not
 # even apt-get update, when all are there.

@@ -19,6 +19,10 @@
 #include <csignal>
 #include <optional>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 const QString AppId = QStringLiteral("org.velkaris.velkaris");
@@ -313,12 +317,13 @@ void TestWayland::withoutCompositorOneSentence()
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
     if (socket == QLatin1String("stale")) { // bound once, nobody listening now
-        QCOMPARE(QProcess::execute(QStringLiteral("python3"),
-                                   {QStringLiteral("-c"),
-                                    QStringLiteral("import socket; socket.socket(socket.AF_UNIX).bind('%1')")
-                                            .arg(runtime.filePath(socket))}),
-                 0);
-        QVERIFY(QFileInfo(runtime.filePath(socket)).exists());
+        const QByteArray path = QFile::encodeName(runtime.filePath(socket));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
     }
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
