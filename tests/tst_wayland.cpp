@@ -232,8 +232,8 @@ void TestWayland::keyboardPaths_data()
 
     QTest::newRow("Space ticks Heal, the focused box")
             << "" << "space " + ToField + " " + CopyCommand << command("1");
-    QTest::newRow("Space twice leaves Heal unticked")
-            << "" << "space space " + ToField + " " + CopyCommand << command("0");
+    QTest::newRow("Space twice unticks Heal, Tab and Space tick Jump")
+            << "" << "space space Tab space Tab*14 " + CopyCommand << command("2");
     QTest::newRow("Space, Tab, Space: Heal and Jump")
             << "" << "space Tab space Tab*14 " + CopyCommand << command("3");
     QTest::newRow("Shift+Tab wraps back to Pull, and on back to the field")
