@@ -1,8 +1,8 @@
 // The real program on Wayland, inside tests/wayland_session: sway tells what
 // the desktop sees (swaymsg), takes keys (wtype), the clipboard (wl-clipboard)
 // and screenshots (grim); weston, which leaves frames to the client, shows
-// Qt's own frame; and a compositor or X server that goes away under the
-// running program.
+// Qt's own frame; a private Xvfb beside sway shows which display Qt picks, and
+// goes away, like weston, under the running program.
 #include "design_checks.h"
 
 #include <QCoreApplication>
@@ -192,6 +192,8 @@ private Q_SLOTS:
     void clientSideFrame();
     void serverGoesAway_data();
     void serverGoesAway();
+    void platformIsQtsChoice_data();
+    void platformIsQtsChoice();
 };
 
 void TestWayland::desktopSeesFixedWindow_data()
@@ -549,6 +551,38 @@ void TestWayland::serverGoesAway()
     qInfo("ended %lld ms after its display", clock.elapsed());
     QCOMPARE(server.program.exitStatus(), QProcess::NormalExit); // no abort, no core dump
     QCOMPARE(server.program.exitCode(), 1);
+}
+
+void TestWayland::platformIsQtsChoice_data()
+{
+    QTest::addColumn<QStringList>("environment"); // beside WAYLAND_DISPLAY and DISPLAY
+    QTest::addColumn<bool>("wayland");
+
+    QTest::newRow("both displays: Wayland") << QStringList() << true;
+    QTest::newRow("both displays in a GNOME Wayland session: Wayland")
+            << QStringList{"XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_TYPE=wayland"} << true;
+    QTest::newRow("both displays, QT_QPA_PLATFORM=xcb: X11") << QStringList{"QT_QPA_PLATFORM=xcb"} << false;
+    QTest::newRow("both displays, QT_QPA_PLATFORM=wayland: Wayland")
+            << QStringList{"QT_QPA_PLATFORM=wayland"} << true;
+}
+
+void TestWayland::platformIsQtsChoice()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(bool, wayland);
+
+    PrivateServer xvfb{PrivateServer::Xvfb};
+    xvfb.environment.insert(QStringLiteral("WAYLAND_DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"));
+    for (const QString &variable : std::as_const(environment))
+        xvfb.environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    QVERIFY(xvfb.startProgram());
+    const auto onSway = [&] {
+        const QByteArray tree = run(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+        return findToplevel(xvfb.program.processId(), QJsonDocument::fromJson(tree).object()).has_value();
+    };
+    QVERIFY(QTest::qWaitFor([&] { return onSway() || xvfb.windowShown(); }, 10000));
+    QCOMPARE(onSway(), wayland);
+    QCOMPARE(xvfb.windowShown(), !wayland);
 }
 
 int main(int argc, char *argv[])
