@@ -232,6 +232,8 @@ void TestDesktop::windowManagerSeesFixedWindow()
     Velkaris velkaris(dpi, arguments);
     QVERIFY(velkaris.isOpen());
     QCOMPARE(velkaris.property(QStringLiteral("_NET_WM_NAME")), QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Velkaris\""));
+    // The menu entry's StartupWMClass, which ties the window to its name and icon.
+    QCOMPARE(velkaris.property(QStringLiteral("WM_CLASS")), QStringLiteral("WM_CLASS(STRING) = \"velkaris\", \"velkaris\""));
     QTRY_COMPARE(velkaris.clientSize(), client);
 
     const QString hints = velkaris.property(QStringLiteral("WM_NORMAL_HINTS"));

@@ -157,6 +157,7 @@ void TestInstall::desktopEntry_data()
     QTest::newRow("name") << "Name=Velkaris";
     QTest::newRow("runs the installed program") << "Exec=velkaris";
     QTest::newRow("themed icon under the id") << "Icon=org.velkaris.velkaris";
+    QTest::newRow("X11 windows matched by their class") << "StartupWMClass=velkaris";
     QTest::newRow("in the games menu, once") << "Categories=Game;";
     QTest::newRow("no terminal") << "Terminal=false";
 }
