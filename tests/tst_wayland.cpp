@@ -244,6 +244,16 @@ void TestWayland::keyboardPaths_data()
             << "" << "space " + ToField + " End BackSpace BackSpace '99' " + CopyCommand << command("1");
     QTest::newRow("text pasted into the field is restored")
             << "42 and more" << "space " + ToField + " ctrl+a ctrl+v " + CopyCommand << command("1");
+    QTest::newRow("Ctrl+V on the window ticks a pasted console line's powers")
+            << "set g_forcePowerDisable \"8256\"" << "ctrl+v " + ToField + " " + CopyCommand << command("8256");
+    QTest::newRow("Shift+Insert on the window: a configuration's last setting")
+            << "seta g_forcePowerDisable 5\nseta g_forcePowerDisable 24\nseta g_gametype 3"
+            << "shift+Insert " + ToField + " " + CopyCommand << command("24");
+    QTest::newRow("text with no mask in it changes nothing")
+            << "0x10" << "space ctrl+v " + ToField + " " + CopyCommand << command("1");
+    QTest::newRow("Alt+A runs ALL") << "" << "alt+a pause " + ToField + " " + CopyCommand << command("262143");
+    QTest::newRow("Alt+R runs Reset after ALL")
+            << "" << "space alt+a pause alt+r pause " + ToField + " " + CopyCommand << command("0");
 }
 
 void TestWayland::keyboardPaths()
