@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main()
 {
     // Velkaris takes no arguments, so none of Qt's options can restyle,
@@ -11,6 +13,9 @@ int main()
     char program[] = "velkaris";
     char *argv[] = {program, nullptr};
 
+    // A display server that goes away while we write to it must end the
+    // program through Qt's "connection broke" exit, not kill it with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     QGuiApplication::setDesktopFileName(QStringLiteral(VELKARIS_APP_ID));
     HoldPlatformMessages();
     QApplication app(argc, argv);
