@@ -1,6 +1,8 @@
 // The real program on a real X server with a window manager, driven by real X
 // input (xdotool) and read back through the real clipboard (xclip) and window
 // properties (xprop, xwininfo). Runs inside tests/desktop_session.
+#include "design_checks.h"
+
 #include <QDir>
 #include <QDrag>
 #include <QGuiApplication>
@@ -518,35 +520,6 @@ void TestDesktop::screenshotMatchesDesign_data()
     QTest::newRow("96 dpi, Qt's options for style and direction") << 96 << LookChangingOptions;
 }
 
-namespace {
-
-bool near(QColor c, QColor target)
-{
-    return qAbs(c.red() - target.red()) <= 8 && qAbs(c.green() - target.green()) <= 8
-           && qAbs(c.blue() - target.blue()) <= 8;
-}
-
-bool bright(QColor c)
-{
-    return c.red() > 160 && c.green() > 160 && c.blue() > 160;
-}
-
-// Share of the pixels inside a design rectangle, scaled to the screen, that pass a test.
-double share(const QImage &image, QRectF design, qreal scale, const std::function<bool(QColor)> &test)
-{
-    const QRect area = QRectF(design.topLeft() * scale, design.size() * scale).toRect() & image.rect();
-    if (area.isEmpty())
-        return 0;
-    int passed = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            passed += test(image.pixelColor(x, y));
-    }
-    return double(passed) / (area.width() * area.height());
-}
-
-} // namespace
-
 void TestDesktop::screenshotMatchesDesign()
 {
     QFETCH(int, dpi);
@@ -556,49 +529,13 @@ void TestDesktop::screenshotMatchesDesign()
     QVERIFY(velkaris.isOpen());
     const qreal s = velkaris.scale;
     // Mapped is not yet painted: wait for the first tick's command on screen.
-    QTRY_VERIFY(share(velkaris.screenshot(), {160, 195, 150, 13}, s, bright) > 0.05);
+    QTRY_VERIFY(design_checks::share(velkaris.screenshot(), {160, 195, 150, 13}, s, design_checks::bright) > 0.05);
     const QImage shot = velkaris.screenshot();
     QCOMPARE(shot.size(), (QSizeF(470, 216) * s).toSize());
-    const auto is = [](QColor target) { return [target](QColor c) { return near(c, target); }; };
-    const QColor black(0, 0, 0), white(255, 255, 255), grey(64, 64, 64), cyan(0, 192, 192);
-    const auto fail = [&](const char *what) {
+    const QString missing = design_checks::mismatch(shot, s);
+    if (!missing.isEmpty())
         shot.save(QStringLiteral("screenshot-%1dpi.png").arg(dpi));
-        return qPrintable(QStringLiteral("%1 (saved screenshot-%2dpi.png)").arg(QLatin1String(what)).arg(dpi));
-    };
-
-    QVERIFY2(share(shot, {0, 62, 470, 16}, s, is(black)) > 0.99, fail("black background"));
-    QVERIFY2(share(shot, {0, 183.5, 470, 2}, s, is(white)) > 0.99, fail("white separator rows"));
-    QVERIFY2(share(shot, {0, 178, 470, 3}, s, is(black)) > 0.99, fail("black above the separator"));
-    QVERIFY2(share(shot, {12, 195, 100, 13}, s, is(grey)) > 0.95, fail("dark-grey field, left of the text"));
-    QVERIFY2(share(shot, {160, 195, 150, 13}, s, bright) > 0.05, fail("white command text"));
-    for (const QRectF face : {QRectF(328, 160, 57, 17), QRectF(392, 160, 57, 17)}) {
-        QVERIFY2(share(shot, {face.x(), face.y(), face.width(), 2.5}, s, is(white)) > 0.95, fail("top of a frame"));
-        QVERIFY2(share(shot, {face.x(), face.bottom() - 2.5, face.width(), 2.5}, s, is(white)) > 0.95,
-                 fail("bottom of a frame"));
-        QVERIFY2(share(shot, {face.x(), face.y(), 2.5, face.height()}, s, is(white)) > 0.95, fail("left of a frame"));
-        QVERIFY2(share(shot, {face.right() - 2.5, face.y(), 2.5, face.height()}, s, is(white)) > 0.95,
-                 fail("right of a frame"));
-        QVERIFY2(share(shot, face.adjusted(3.5, 3.5, -3.5, -3.5), s, is(grey)) > 0.3, fail("dark-grey face"));
-        QVERIFY2(share(shot, face.adjusted(3.5, 3.5, -3.5, -3.5), s, bright) > 0.1, fail("caption on a face"));
-    }
-    QVERIFY2(share(shot, {56, 0, 130, 37}, s, is(cyan)) > 0.05, fail("cyan banner"));
-    QVERIFY2(share(shot, {104, 48, 257, 17}, s, [](QColor c) { return c.value() > 150; }) > 0.05,
-             fail("instruction line"));
-
-    // Each box: a white indicator, a white caption beside it, and nothing of the
-    // caption reaching the box's right edge, where Qt would clip it.
-    const QList<QRectF> boxes{
-            {8, 80, 73, 17},    {8, 96, 73, 17},    {8, 112, 73, 17},   {8, 128, 73, 17},
-            {8, 144, 73, 17},   {120, 80, 73, 17},  {120, 96, 73, 17},  {120, 112, 81, 17},
-            {120, 128, 73, 17}, {120, 144, 73, 17}, {224, 80, 57, 17},  {224, 96, 73, 17},
-            {224, 112, 89, 17}, {224, 128, 73, 17}, {224, 144, 89, 17}, {328, 80, 97, 17},
-            {328, 96, 105, 17}, {328, 112, 81, 17}};
-    for (const QRectF &box : boxes) {
-        QVERIFY2(share(shot, {box.x() + 3, box.y() + 5, 8, 8}, s, is(white)) > 0.9, fail("indicator"));
-        QVERIFY2(share(shot, {box.x() + 17, box.y() + 3, 18, 11}, s, bright) > 0.06,
-                 fail("caption beside its box"));
-        QVERIFY2(share(shot, {box.right() - 2, box.y() + 1, 2, 15}, s, bright) == 0, fail("caption cut off"));
-    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" (saved screenshot-%1dpi.png)").arg(dpi)));
 }
 
 namespace {
