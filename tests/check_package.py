@@ -41,7 +41,8 @@ def fail(message):
 
 
 def run(*command, check=True):
-    result = subprocess.run(command, capture_output=True, text=True)
+    # The tools' words (and appstreamcli's closing tick) whatever the caller's locale.
+    result = subprocess.run(command, capture_output=True, text=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
     if check and result.returncode != 0:
         fail(f"{' '.join(command)} exited with {result.returncode}:\n{result.stdout}{result.stderr}")
     return result

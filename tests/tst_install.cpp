@@ -21,6 +21,10 @@ QString run(const QString &program, const QStringList &arguments, int *exitCode)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // The validators' words and their closing tick, whatever the caller's locale.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     process.waitForFinished(60000);
     *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
