@@ -227,9 +227,9 @@ Form1::Form1(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
-    // Before the first caption is set: setting one makes Qt build the window's interface.
-    static const bool accessibleWindowInstalled = (QAccessible::installFactory(AccessibleWindow), true);
-    Q_UNUSED(accessibleWindowInstalled);
+    // Before the first caption is set: setting one makes Qt build the window's
+    // interface. Qt keeps each factory once, however many windows are made.
+    QAccessible::installFactory(AccessibleWindow);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velkaris"));
     setWindowIcon(LightningIcon());

@@ -192,10 +192,8 @@ private Q_SLOTS:
     void touchesNothingButTheDisplay();
     void screenshotMatchesDesign_data();
     void screenshotMatchesDesign();
-    void pasteMask_data();
-    void pasteMask();
-    void altKeysRunCommands_data();
-    void altKeysRunCommands();
+    void keysOnTheWindow_data();
+    void keysOnTheWindow();
     void dropMask_data();
     void dropMask();
 };
@@ -570,20 +568,24 @@ const char *const ServerConfig = "seta sv_hostname \"duel\"\n"
 
 } // namespace
 
-void TestDesktop::pasteMask_data()
+void TestDesktop::keysOnTheWindow_data()
 {
     QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("clipboard");
-    QTest::addColumn<QString>("total"); // from Heal ticked
+    QTest::addColumn<QString>("clipboard"); // empty: left as it is
+    QTest::addColumn<QString>("total");     // from Heal ticked
 
     QTest::newRow("Ctrl+V, the program's own command")
             << "ctrl+v" << "set g_forcePowerDisable \"8256\"" << "8256";
     QTest::newRow("Shift+Insert, a server configuration") << "shift+Insert" << ServerConfig << "8256";
     QTest::newRow("Ctrl+V, a plain number") << "ctrl+v" << "131072" << "131072";
     QTest::newRow("Ctrl+V, hex is refused") << "ctrl+v" << "0x40" << "1";
+    QTest::newRow("Alt+A") << "alt+a" << "" << "262143";
+    QTest::newRow("Alt+R") << "alt+r" << "" << "0";
+    QTest::newRow("Alt+A, then Alt+R") << "alt+a alt+r" << "" << "0";
+    QTest::newRow("Alt+R, then Alt+A") << "alt+r alt+a" << "" << "262143";
 }
 
-void TestDesktop::pasteMask()
+void TestDesktop::keysOnTheWindow()
 {
     QFETCH(QString, keys);
     QFETCH(QString, clipboard);
@@ -592,33 +594,11 @@ void TestDesktop::pasteMask()
     Velkaris velkaris;
     QVERIFY(velkaris.isOpen());
     velkaris.click(HealBox); // the focus stays on Heal
-    offerClipboard(clipboard);
-    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), clipboard.trimmed());
-    velkaris.keys(keys);
-    copyCommand(velkaris);
-    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(total));
-}
-
-void TestDesktop::altKeysRunCommands_data()
-{
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("total"); // from Heal ticked
-
-    QTest::newRow("Alt+A") << "alt+a" << "262143";
-    QTest::newRow("Alt+R") << "alt+r" << "0";
-    QTest::newRow("Alt+A, then Alt+R") << "alt+a alt+r" << "0";
-    QTest::newRow("Alt+R, then Alt+A") << "alt+r alt+a" << "262143";
-}
-
-void TestDesktop::altKeysRunCommands()
-{
-    QFETCH(QString, keys);
-    QFETCH(QString, total);
-
-    Velkaris velkaris;
-    QVERIFY(velkaris.isOpen());
-    velkaris.click(HealBox);
-    velkaris.keys(keys); // each click follows its key by Qt's 100 ms, in the keys' order
+    if (!clipboard.isEmpty()) {
+        offerClipboard(clipboard);
+        QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), clipboard.trimmed());
+    }
+    velkaris.keys(keys); // a command's click follows its key by Qt's 100 ms, in the keys' order
     copyCommand(velkaris);
     QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(total));
 }
