@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include <csignal>
+#include <cstdlib>
 
 int main()
 {
@@ -23,5 +24,10 @@ int main()
 
     Form1 window;
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    // Qt 6.4's Wayland platform can deadlock tearing itself down, leaving a
+    // process with no window that never ends: there, skip the teardown.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        std::_Exit(status);
+    return status;
 }
