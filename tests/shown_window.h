@@ -10,9 +10,10 @@
 #include <QTest>
 #include <QTimer>
 
-// Centres of "ALL" and "Reset" in the window, in pixels at 96 dpi.
+// Centres of "ALL", "Reset" and the text fields in the window, in pixels at 96 dpi.
 inline const QPoint AllCentre(420, 168);
 inline const QPoint ResetCentre(356, 168);
+inline const QPoint FieldCentre[4] = {{}, {236, 201}, {232, 56}, {240, 18}}; // Text1, Text2, Text3
 
 // A fresh window for one test, reached the way a user or a screen reader
 // would: its controls by their names, clicks hit-tested through the window.

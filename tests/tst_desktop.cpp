@@ -18,6 +18,10 @@
 
 #include <functional>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 QString command(const QString &total)
@@ -404,6 +408,23 @@ struct FailedStart
     QString error;
 };
 
+// The name of a Wayland socket whose compositor has gone: bound once in the
+// session's runtime folder, nobody listening now.
+QString SocketLeftBehind()
+{
+    const QString name = QStringLiteral("wayland-left-behind");
+    const QByteArray path = QFile::encodeName(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(name));
+    QFile::remove(QFile::decodeName(path));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        qWarning("could not leave a socket behind at %s", path.constData());
+    ::close(fd);
+    return name;
+}
+
 const QString NoDisplaySentence = QStringLiteral("velkaris: no display to open the window on; "
                                                  "start it from a desktop session or set DISPLAY.\n");
 
@@ -417,6 +438,8 @@ void TestDesktop::withoutDisplayOneSentence_data()
     QTest::newRow("DISPLAY names no server") << Environment{{"DISPLAY", ":4999"}};
     QTest::newRow("WAYLAND_DISPLAY names a socket where no compositor answers")
             << Environment{{"WAYLAND_DISPLAY", "wayland-nobody-here"}};
+    QTest::newRow("WAYLAND_DISPLAY names a socket its compositor left behind")
+            << Environment{{"WAYLAND_DISPLAY", SocketLeftBehind()}};
     QTest::newRow("neither answers, in a Wayland session")
             << Environment{{"WAYLAND_DISPLAY", "wayland-nobody-here"}, {"DISPLAY", ":4999"},
                            {"XDG_SESSION_TYPE", "wayland"}};

@@ -10,7 +10,6 @@
 namespace {
 
 const QPoint HealCentre(40, 88);
-const QPoint FieldCentre[4] = {{}, {236, 201}, {232, 56}, {240, 18}}; // Text1, Text2, Text3
 
 const char *const ServerConfig = "// Duel server\r\n"
                                  "seta sv_hostname \"Velkaris duel\"\r\n"
@@ -24,6 +23,17 @@ void putOnClipboard(const QString &text)
         QApplication::clipboard()->clear();
     else
         QApplication::clipboard()->setText(text);
+}
+
+// Puts `text` on the clipboard and presses the paste keys that `way` starts
+// with: Shift+Insert, or else Ctrl+V.
+void pasteWithKeys(ShownWindow &window, const QString &way, const QString &text)
+{
+    putOnClipboard(text);
+    if (way.startsWith(QLatin1String("Shift+Insert")))
+        QTest::keyClick(window.form.windowHandle(), Qt::Key_Insert, Qt::ShiftModifier);
+    else
+        QTest::keyClick(window.form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
 }
 
 // Drags text in from outside and drops it at `pos`, through the window as the
@@ -159,7 +169,6 @@ void TestPaste::waysIn()
     ShownWindow window;
     QVERIFY(window.open());
     window.tick({2, 5});
-    QWindow *handle = window.form.windowHandle();
     if (way.startsWith(QLatin1String("drop"))) {
         const QPoint at = way.endsWith(QLatin1String("Heal")) ? HealCentre
                           : way.endsWith(QLatin1String("ALL")) ? AllCentre
@@ -168,11 +177,7 @@ void TestPaste::waysIn()
     } else {
         if (way.endsWith(QLatin1String("Saber Throw")))
             window.box(18)->setFocus();
-        putOnClipboard(text);
-        if (way.startsWith(QLatin1String("Shift+Insert")))
-            QTest::keyClick(handle, Qt::Key_Insert, Qt::ShiftModifier);
-        else
-            QTest::keyClick(handle, Qt::Key_V, Qt::ControlModifier);
+        pasteWithKeys(window, way, text);
     }
     QCOMPARE(window.total(), total);
     QCOMPARE(sumOfTicked(window), total);
@@ -211,11 +216,7 @@ void TestPaste::textFieldsKeepTheirOwn()
         window.clickAt(FieldCentre[field]);
         QCOMPARE(QApplication::focusWidget(), edit);
         QTest::keyClick(window.form.windowHandle(), Qt::Key_End);
-        putOnClipboard(pasted);
-        if (way == QLatin1String("Shift+Insert"))
-            QTest::keyClick(window.form.windowHandle(), Qt::Key_Insert, Qt::ShiftModifier);
-        else
-            QTest::keyClick(window.form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        pasteWithKeys(window, way, pasted);
     }
     QCOMPARE(edits.size(), 1); // the field took the text (the timer may have replaced it since)
     QVERIFY(edits.first().first().toString().contains(pasted));

@@ -19,10 +19,6 @@
 #include <csignal>
 #include <optional>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 namespace {
 
 const QString AppId = QStringLiteral("org.velkaris.velkaris");
@@ -186,8 +182,6 @@ private Q_SLOTS:
     void screenshotMatchesDesign_data();
     void screenshotMatchesDesign();
     void closingEndsProgram();
-    void withoutCompositorOneSentence_data();
-    void withoutCompositorOneSentence();
     void clientSideFrame_data();
     void clientSideFrame();
     void serverGoesAway_data();
@@ -309,49 +303,6 @@ void TestWayland::closingEndsProgram()
     QVERIFY(velkaris.process.waitForFinished(3000));
     QCOMPARE(velkaris.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(velkaris.process.exitCode(), 0);
-}
-
-void TestWayland::withoutCompositorOneSentence_data()
-{
-    QTest::addColumn<QString>("socket");
-    QTest::addColumn<QString>("display"); // empty: unset
-
-    QTest::newRow("WAYLAND_DISPLAY names no socket") << "wayland-none" << "";
-    QTest::newRow("WAYLAND_DISPLAY names a socket left behind") << "stale" << "";
-    QTest::newRow("neither WAYLAND_DISPLAY nor DISPLAY answers") << "wayland-none" << ":4999";
-}
-
-void TestWayland::withoutCompositorOneSentence()
-{
-    QFETCH(QString, socket);
-    QFETCH(QString, display);
-
-    QTemporaryDir runtime;
-    QVERIFY(runtime.isValid());
-    if (socket == QLatin1String("stale")) { // bound once, nobody listening now
-        const QByteArray path = QFile::encodeName(runtime.filePath(socket));
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
-        ::close(fd);
-    }
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
-    if (!display.isEmpty())
-        environment.insert(QStringLiteral("DISPLAY"), display);
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VELKARIS_BINARY), QStringList());
-    QVERIFY(process.waitForFinished(10000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit); // no abort
-    QCOMPARE(process.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
-             QStringLiteral("velkaris: no display to open the window on; "
-                            "start it from a desktop session or set DISPLAY.\n"));
 }
 
 namespace {
