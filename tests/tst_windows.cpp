@@ -1,0 +1,348 @@
+// The Windows build: what velkaris.exe and its zip carry, read back from the
+// files, and the .exe itself under Wine on the tests' X server, driven by
+// real X input and read back through the X clipboard, which Wine shares.
+// Runs inside tests/desktop_session; VELKARIS_ZIP names the zip under test,
+// and the .exe that runs is the one unpacked from it.
+#include "design_checks.h"
+#include "x11_program.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+QString command(const QString &total)
+{
+    return QStringLiteral("set g_forcePowerDisable \"%1\"").arg(total);
+}
+
+QString zipPath()
+{
+    return qEnvironmentVariable("VELKARIS_ZIP");
+}
+
+const QTemporaryDir &unpacked()
+{
+    static const QTemporaryDir folder;
+    return folder;
+}
+
+QString exePath()
+{
+    return unpacked().filePath(QStringLiteral("velkaris.exe"));
+}
+
+// Windows' own DLLs, which every Windows has; nothing of the toolchain's or Qt's.
+const QSet<QString> SystemDlls{
+        "advapi32.dll", "authz.dll",  "comdlg32.dll", "d2d1.dll",    "d3d11.dll",    "d3d9.dll",
+        "dwmapi.dll",   "dwrite.dll", "dxgi.dll",     "gdi32.dll",   "imm32.dll",    "kernel32.dll",
+        "msvcrt.dll",   "netapi32.dll", "ole32.dll",  "oleaut32.dll", "setupapi.dll", "shcore.dll",
+        "shell32.dll",  "shlwapi.dll", "user32.dll",  "userenv.dll", "uxtheme.dll",  "version.dll",
+        "winmm.dll",    "ws2_32.dll", "wtsapi32.dll", "mpr.dll",     "crypt32.dll",  "bcrypt.dll"};
+
+// Wine, in a prefix of the tests' own (WINEPREFIX in the session's private home).
+QProcessEnvironment WineEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QTESTLIB_RUNNING"));
+    environment.insert(QStringLiteral("WINEPREFIX"), QDir::home().filePath(QStringLiteral("wine")));
+    environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    // No offer to install Mono or Gecko, which the program does not use.
+    environment.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree=;mshtml="));
+    return environment;
+}
+
+// Runs a Wine tool (wineboot, wineserver, reg) to its end; its exit status.
+int wine(const QStringList &commandLine, int msecs = 120000)
+{
+    QProcess process;
+    process.setProcessEnvironment(WineEnvironment());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(commandLine.first(), commandLine.mid(1));
+    if (!process.waitForFinished(msecs)) {
+        qWarning("%s did not end in %d ms", qPrintable(commandLine.join(QLatin1Char(' '))), msecs);
+        return -1;
+    }
+    return process.exitCode();
+}
+
+void setWineDpi(int dpi)
+{
+    wine({QStringLiteral("wine"), QStringLiteral("reg"), QStringLiteral("add"),
+          QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("/v"), QStringLiteral("LogPixels"),
+          QStringLiteral("/t"), QStringLiteral("REG_DWORD"), QStringLiteral("/d"), QString::number(dpi),
+          QStringLiteral("/f")});
+}
+
+// velkaris.exe started under Wine, as a user double-clicks it. Wine sometimes
+// shows no window at all (its desktop process fails to load the X11 driver,
+// and every start in that Wine session then fails): after a time limit the
+// program and the wineserver are ended and it starts once more.
+class Velkaris : public x11::Program
+{
+public:
+    explicit Velkaris(int dpi = 96)
+        : x11::Program({QStringLiteral("wine"), exePath()}, WineEnvironment(), dpi / 96.0)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        if (!findWindow(QStringLiteral("Velkaris"), false, 30000)) {
+            qInfo("Wine showed no window in %lld ms: ending it and the wineserver, starting once more",
+                  clock.elapsed());
+            process.kill();
+            process.waitForFinished(3000);
+            wine({QStringLiteral("wineserver"), QStringLiteral("-k")});
+            wine({QStringLiteral("wineserver"), QStringLiteral("-w")});
+            process.start(QStringLiteral("wine"), {exePath()});
+            clock.restart();
+            findWindow(QStringLiteral("Velkaris"), false, 30000);
+        }
+        startup = clock.elapsed();
+    }
+    qint64 startup = 0;
+};
+
+// Points in design pixels (96 dpi).
+const QPointF HealBox(14, 88);
+const QPointF TeamHealCaption(250, 104);
+const QPointF AllCentre(420, 168);
+const QPointF ResetCentre(356, 168);
+const QPointF CommandField(236, 201);
+
+void copyCommand(const Velkaris &velkaris)
+{
+    velkaris.click(CommandField);
+    velkaris.keys(QStringLiteral("ctrl+a"));
+    QTest::qWait(300); // the timer rewrites the field meanwhile
+    velkaris.keys(QStringLiteral("ctrl+c"));
+}
+
+} // namespace
+
+class TestWindows : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void exeImportsOnlyWindowsDlls();
+    void exeCarriesItsResources_data();
+    void exeCarriesItsResources();
+    void zipHoldsTheProgramAndItsLicences();
+    void fixedWindow_data();
+    void fixedWindow();
+    void userPaths_data();
+    void userPaths();
+    void typedTextIsRestored();
+    void closingEndsProgram();
+};
+
+void TestWindows::initTestCase()
+{
+    QVERIFY2(QFileInfo(zipPath()).isFile(), "VELKARIS_ZIP names no file");
+    x11::tool(QStringLiteral("unzip"), {QStringLiteral("-q"), zipPath(), QStringLiteral("-d"), unpacked().path()});
+    QVERIFY(QFileInfo(exePath()).isFile());
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(wine({QStringLiteral("wineboot"), QStringLiteral("--init")}), 0);
+    QCOMPARE(wine({QStringLiteral("wineserver"), QStringLiteral("-w")}), 0);
+    qInfo("Wine prefix made in %lld ms", clock.elapsed());
+    setWineDpi(96);
+}
+
+void TestWindows::cleanupTestCase()
+{
+    wine({QStringLiteral("wineserver"), QStringLiteral("-k")});
+    wine({QStringLiteral("wineserver"), QStringLiteral("-w")});
+}
+
+void TestWindows::exeImportsOnlyWindowsDlls()
+{
+    const QString headers = x11::tool(QStringLiteral("x86_64-w64-mingw32-objdump"), {QStringLiteral("-p"), exePath()});
+    QVERIFY2(headers.contains(QLatin1String("(Windows GUI)")), "not a GUI program: a console window would open");
+    static const QRegularExpression dllName(QStringLiteral("DLL Name: (\\S+)"));
+    QStringList imports;
+    for (const QRegularExpressionMatch &match : dllName.globalMatch(headers))
+        imports << match.captured(1).toLower();
+    QVERIFY(imports.contains(QLatin1String("kernel32.dll")));
+    for (const QString &dll : std::as_const(imports))
+        QVERIFY2(SystemDlls.contains(dll), qPrintable(dll + QStringLiteral(" is not one of Windows' own DLLs")));
+    qInfo("imports: %s", qPrintable(imports.join(QLatin1Char(' '))));
+}
+
+void TestWindows::exeCarriesItsResources_data()
+{
+    QTest::addColumn<QString>("type"); // wrestool's resource type
+    QTest::addColumn<QStringList>("parts");
+
+    // Each text as the resource holds it; the version strings are UTF-16.
+    QTest::newRow("manifest: per-monitor DPI v2, common controls 6, UTF-8")
+            << "24"
+            << QStringList{"<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2<",
+                           "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+                           ">UTF-8</activeCodePage>"};
+    QTest::newRow("version: the project's") << "16" << QStringList{"FileVersion", "1.0", "ProductName", "Velkaris"};
+}
+
+void TestWindows::exeCarriesItsResources()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, parts);
+
+    QProcess wrestool;
+    wrestool.start(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("--type=") + type, exePath()});
+    QVERIFY(wrestool.waitForFinished(10000));
+    const QByteArray resource = wrestool.readAllStandardOutput();
+    QVERIFY2(!resource.isEmpty(), "no such resource");
+    for (const QString &part : std::as_const(parts)) {
+        const QByteArray bytes = type == QLatin1String("16")
+                ? QByteArray(reinterpret_cast<const char *>(part.utf16()), part.size() * 2)
+                : part.toUtf8();
+        QVERIFY2(resource.contains(bytes), qPrintable(part));
+    }
+}
+
+void TestWindows::zipHoldsTheProgramAndItsLicences()
+{
+    const QString zip = zipPath();
+    QVERIFY2(QFileInfo(zip).fileName() == QLatin1String("velkaris-1.0-windows-x64.zip"), qPrintable(zip));
+    QStringList files = x11::tool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip}).split(QLatin1Char('\n'));
+    files.sort();
+    QCOMPARE(files, (QStringList{"LICENSE", "Qt/GPL-3.0.txt", "Qt/LGPL-3.0.txt", "Qt/copyright.txt",
+                                 "README.txt", "velkaris.exe"}));
+
+    QFile readme(unpacked().filePath(QStringLiteral("README.txt")));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QByteArray text = readme.readAll();
+    QVERIFY2(text.contains("\r\n") && !text.contains("\r\r"), "README.txt has no Windows line ends");
+    for (const char *says : {"Alt+A", "Ctrl+V", "GNU Lesser General Public License", "qt6-base",
+                             "scripts/windows"})
+        QVERIFY2(text.contains(says), says);
+
+    // The icon: every size Windows asks for, the 256 px one as PNG.
+    QTemporaryDir scratch;
+    const QString icon = scratch.filePath(QStringLiteral("icon.ico"));
+    x11::tool(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("--type=14"),
+                                           QStringLiteral("--output=") + icon,
+                                           exePath()});
+    const QString sizes = x11::tool(QStringLiteral("icotool"), {QStringLiteral("-l"), icon});
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        QVERIFY2(sizes.contains(QStringLiteral("--width=%1 --height=%1").arg(size)), qPrintable(sizes));
+}
+
+void TestWindows::fixedWindow_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QSize>("client");
+
+    QTest::newRow("96 dpi") << 96 << QSize(470, 216);
+    QTest::newRow("192 dpi, doubled") << 192 << QSize(940, 432);
+}
+
+void TestWindows::fixedWindow()
+{
+    QFETCH(int, dpi);
+    QFETCH(QSize, client);
+
+    setWineDpi(dpi);
+    const auto back = qScopeGuard([] { setWineDpi(96); });
+    Velkaris velkaris(dpi);
+    QVERIFY(velkaris.isOpen());
+    qInfo("window shown %lld ms after the start", velkaris.startup);
+    QCOMPARE(velkaris.property(QStringLiteral("_NET_WM_NAME")),
+             QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Velkaris\""));
+    QTRY_COMPARE(velkaris.clientSize(), client);
+
+    const qreal s = velkaris.scale;
+    // Mapped is not yet painted: wait for the first tick's command on screen.
+    QTRY_VERIFY(design_checks::share(velkaris.screenshot(), {160, 195, 150, 13}, s, design_checks::bright) > 0.05);
+    const QImage shot = velkaris.screenshot();
+    QCOMPARE(shot.size(), client);
+    const QString missing = design_checks::mismatch(shot, s);
+    if (!missing.isEmpty())
+        shot.save(QStringLiteral("wine-screenshot-%1dpi.png").arg(dpi));
+    QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" (saved wine-screenshot-%1dpi.png)").arg(dpi)));
+}
+
+void TestWindows::userPaths_data()
+{
+    using Step = std::function<void(const Velkaris &)>;
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<QString>("total");
+
+    const auto click = [](QPointF pos) { return Step([pos](const Velkaris &v) { v.click(pos); }); };
+    const auto keys = [](const char *k) { return Step([k](const Velkaris &v) { v.keys(QString::fromLatin1(k)); }); };
+    const auto offer = [](const char *text) {
+        return Step([text](const Velkaris &) {
+            x11::offerClipboard(QString::fromLatin1(text));
+            QTRY_COMPARE(x11::selection(QStringLiteral("clipboard")), QString::fromLatin1(text));
+        });
+    };
+
+    QTest::newRow("a click on Heal's box") << QList<Step>{click(HealBox)} << "1";
+    QTest::newRow("a click on Team heal's caption") << QList<Step>{click(TeamHealCaption)} << "2048";
+    QTest::newRow("Space on Heal, then Tab and Space on Jump")
+            << QList<Step>{keys("space"), keys("Tab"), keys("space")} << "3";
+    QTest::newRow("Shift+Tab back to Pull and Space") << QList<Step>{keys("shift+Tab"), keys("space")} << "16";
+    QTest::newRow("ALL by a click, then Reset by a click")
+            << QList<Step>{click(AllCentre), click(ResetCentre)} << "0";
+    QTest::newRow("Alt+A") << QList<Step>{keys("alt+a")} << "262143";
+    QTest::newRow("Alt+A, then Alt+R") << QList<Step>{keys("alt+a"), keys("alt+r")} << "0";
+    QTest::newRow("a mask on the X clipboard, Ctrl+V")
+            << QList<Step>{offer("set g_forcePowerDisable \"8256\""), keys("ctrl+v")} << "8256";
+}
+
+void TestWindows::userPaths()
+{
+    using Step = std::function<void(const Velkaris &)>;
+    QFETCH(QList<Step>, steps);
+    QFETCH(QString, total);
+
+    Velkaris velkaris;
+    QVERIFY(velkaris.isOpen());
+    for (const Step &step : steps) {
+        step(velkaris);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    copyCommand(velkaris);
+    QTRY_COMPARE(x11::selection(QStringLiteral("clipboard")), command(total));
+}
+
+void TestWindows::typedTextIsRestored()
+{
+    Velkaris velkaris;
+    QVERIFY(velkaris.isOpen());
+    velkaris.click(HealBox);
+    velkaris.click(CommandField);
+    velkaris.keys(QStringLiteral("End BackSpace BackSpace"));
+    velkaris.type(QStringLiteral("99"));
+    copyCommand(velkaris);
+    QTRY_COMPARE(x11::selection(QStringLiteral("clipboard")), command(QStringLiteral("1")));
+}
+
+void TestWindows::closingEndsProgram()
+{
+    Velkaris velkaris;
+    QVERIFY(velkaris.isOpen());
+    velkaris.click(AllCentre);
+    velkaris.keys(QStringLiteral("alt+F4")); // the window manager's close
+    QVERIFY(velkaris.process.waitForFinished(10000));
+    QCOMPARE(velkaris.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(velkaris.process.exitCode(), 0);
+}
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    TestWindows test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windows.moc"

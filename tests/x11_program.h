@@ -1,0 +1,125 @@
+#pragma once
+
+// A program's window on the tests' X server, driven by real X input
+// (xdotool) and read back through window properties (xprop, xwininfo), the
+// clipboard (xclip) and screenshots.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+
+namespace x11 {
+
+// Runs a desktop tool to its end and gives back what it printed.
+inline QString tool(const QString &program, const QStringList &arguments, const QByteArray &input = {},
+                    int msecs = 10000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(msecs) || process.exitCode() != 0)
+        qWarning("%s %s failed: %s", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))),
+                 process.readAllStandardError().constData());
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Owns the X clipboard with `text`, as an editor the user copied from would.
+inline void offerClipboard(const QString &text)
+{
+    tool(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")},
+         text.toUtf8());
+}
+
+inline QString selection(const QString &which)
+{
+    return tool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), which});
+}
+
+// One started program and its top-level window, found by its exact title.
+class Program
+{
+public:
+    Program(const QStringList &commandLine, const QProcessEnvironment &environment, qreal scale)
+        : scale(scale)
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessEnvironment(environment);
+        process.start(commandLine.first(), commandLine.mid(1));
+    }
+    ~Program()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+
+    // Waits up to `msecs` for a visible window titled `title`, of this very
+    // process when `ownPid` (a wrapper's pid is not the window's).
+    bool findWindow(const QString &title, bool ownPid, int msecs = 10000)
+    {
+        QStringList search{QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible")};
+        if (ownPid)
+            search << QStringLiteral("--pid") << QString::number(process.processId());
+        search << QStringLiteral("--name") << QStringLiteral("^%1$").arg(title);
+        window = tool(QStringLiteral("xdotool"), search, {}, msecs).section(QLatin1Char('\n'), 0, 0);
+        if (!window.isEmpty())
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        return !window.isEmpty();
+    }
+    bool isOpen() const { return !window.isEmpty(); }
+    QString xdotool(const QStringList &arguments) const { return tool(QStringLiteral("xdotool"), arguments); }
+    QString property(const QString &name) const
+    {
+        return tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, name});
+    }
+    QSize clientSize() const
+    {
+        const QString info = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        static const QRegularExpression width(QStringLiteral("Width: (\\d+)"));
+        static const QRegularExpression height(QStringLiteral("Height: (\\d+)"));
+        return {width.match(info).captured(1).toInt(), height.match(info).captured(1).toInt()};
+    }
+    // Positions are the window's design pixels at 96 dpi; scaled here.
+    QPoint device(QPointF pos) const { return (pos * scale).toPoint(); }
+    void moveTo(QPointF pos) const
+    {
+        const QPoint at = device(pos);
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
+                 QString::number(at.y())});
+    }
+    void click(QPointF pos, int button = 1) const
+    {
+        moveTo(pos);
+        xdotool({QStringLiteral("click"), QString::number(button)});
+    }
+    void drag(QPointF from, QPointF to) const
+    {
+        moveTo(from);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        moveTo((from + to) / 2);
+        moveTo(to);
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+    void keys(const QString &keys) const
+    {
+        xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")}
+                + keys.split(QLatin1Char(' ')));
+    }
+    void type(const QString &text) const { xdotool({QStringLiteral("type"), text}); }
+    QImage screenshot() const
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage()
+                .convertToFormat(QImage::Format_RGB32);
+    }
+
+    QProcess process;
+    QString window;
+    const qreal scale;
+};
+
+} // namespace x11
