@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDropEvent>
 #include <QShortcutEvent>
@@ -149,6 +150,9 @@ void Notice::showOverWindow(const QString &text)
     // Shown again, it is announced again.
     hide();
     show();
+    // Qt tells screen readers of no tool tip window's showing; Orca reads one only when told.
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
     qApp->installEventFilter(this);
     expiry->start();
 }
@@ -159,6 +163,7 @@ bool Notice::eventFilter(QObject *, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
+    case QEvent::Drop:
         hide();
         break;
     default:

@@ -70,8 +70,8 @@ protected:
 };
 
 // A short note over the middle of its window, in the desktop's tool tip
-// colours, that goes by itself after a few seconds or at the next key or
-// click. Screen readers present it as a tool tip when it shows.
+// colours, that goes by itself after a few seconds or at the next key,
+// click or drop. Screen readers present it as a tool tip when it shows.
 class Notice : public QLabel
 {
     Q_OBJECT
