@@ -1,5 +1,6 @@
 #include "main_window.h"
 #include "platform_messages.h"
+#include "wayland_frames.h"
 
 #include <QApplication>
 
@@ -18,6 +19,7 @@ int main()
     // program through Qt's "connection broke" exit, not kill it with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     QGuiApplication::setDesktopFileName(QStringLiteral(VELKARIS_APP_ID));
+    LeaveFramesToCompositorThatDrawsThem();
     HoldPlatformMessages();
     QApplication app(argc, argv);
     ReleasePlatformMessages();
