@@ -190,17 +190,24 @@ class Processes:
             self.stop_since(self.running[0])
 
 
-class X11Session:
-    """A private Xvfb at 96 dpi; bench_map_clock times each window to its MapNotify."""
-
-    description = "Xvfb at 96 dpi"
-    wayland = False
+class DisplaySession:
+    """A display server the driver starts and, on leaving, stops with all it started since."""
 
     def __init__(self, work, processes):
         self.work = work
         self.processes = processes
         self.environment = {}
         self.server = None
+
+    def __exit__(self, *_):
+        self.processes.stop_since(self.server)
+
+
+class X11Session(DisplaySession):
+    """A private Xvfb at 96 dpi; bench_map_clock times each window to its MapNotify."""
+
+    description = "Xvfb at 96 dpi"
+    wayland = False
 
     def __enter__(self):
         cookie = secrets.token_hex(16)
@@ -237,9 +244,6 @@ class X11Session:
             raise BenchError(f"cannot talk to Xvfb on {display}")
         return self
 
-    def __exit__(self, *_):
-        self.processes.stop_since(self.server)
-
     def clock(self, program):
         """The command that starts a program, prints "pid N", then
         "mapped_ns NS width W height H" once its first window is mapped."""
@@ -251,30 +255,24 @@ def add_cookie(file, display, cookie):
         raise BenchError(f"xauth could not write {file.name}")
 
 
-class WaylandSession:
+class WaylandSession(DisplaySession):
     """The tests' headless sway session; sway_map_clock.py times each window to
     sway's "new" window event, which sway sends when the first frame arrives."""
 
     description = "headless sway (tests/wayland_session)"
     wayland = True
 
-    def __init__(self, work, processes):
-        self.work = work
-        self.processes = processes
-        self.environment = {}
-        self.session = None
-
     def __enter__(self):
         # The session script builds its environment from nothing; a shell inside
         # it writes that environment down and then holds the session open.
         written = self.work / "wayland.env"
         with open(self.work / "wayland_session.log", "ab") as log:
-            self.session = self.processes.start(
+            self.server = self.processes.start(
                 [PROJECT_ROOT / "tests/wayland_session", "sh", "-c", 'env -0 > "$0.part" && mv "$0.part" "$0" '
                  "&& exec sleep infinity", written], stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 30
         while not written.exists():
-            if self.session.poll() is not None or time.monotonic() > deadline:
+            if self.server.poll() is not None or time.monotonic() > deadline:
                 raise BenchError("the Wayland session did not start")
             time.sleep(0.05)
         pairs = (entry.partition("=") for entry in written.read_text().split("\0") if entry)
@@ -282,9 +280,6 @@ class WaylandSession:
         # The same locale and nothing else of the driver's own.
         self.environment["LC_ALL"] = "C.UTF-8"
         return self
-
-    def __exit__(self, *_):
-        self.processes.stop_since(self.session)
 
     def clock(self, program):
         return [sys.executable, PROJECT_ROOT / "bench/sway_map_clock.py", BUILD_DIR / program.binary]
