@@ -1,10 +1,10 @@
+#include "desktop_platform.h"
 #include "main_window.h"
 #include "options.h"
 #include "platform_messages.h"
 
 #include <QApplication>
 
-#include <csignal>
 #include <cstdlib>
 #include <optional>
 
@@ -18,10 +18,8 @@ int main(int argc, char *argv[])
     char program[] = "velkaris";
     char *qtArguments[] = {program, nullptr};
 
-    // A display server that goes away while we write to it must end the
-    // program through Qt's "connection broke" exit, not kill it with SIGPIPE.
-    std::signal(SIGPIPE, SIG_IGN);
     QGuiApplication::setDesktopFileName(QStringLiteral(VELKARIS_APP_ID));
+    PrepareDesktopPlatform();
     HoldPlatformMessages();
     QApplication app(qtArgumentCount, qtArguments);
     ReleasePlatformMessages();

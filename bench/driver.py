@@ -4,7 +4,8 @@ against three baselines built and measured in the same run:
   (a) a bare 470x216 Qt window,
   (b) the same with one line edit rewritten by a 1 ms precise timer,
   (c) a bare 1 ms timerfd loop, the machine's wake-up floor.
-Prints a table of medians, ranges and ratios. Measures only: it never fails
+Measures on X11 (Xvfb) and on Wayland (headless sway, tests/wayland_session)
+and prints a table of medians, ranges and ratios for each. Measures only: it never fails
 because a number is high.
 
 Usage: scripts/bench           start-up, idle CPU, memory, in-process timings
@@ -123,8 +124,10 @@ def measures(settings):
         Measure("wakeup_cost", "CPU time per wake-up (µs), same windows", "c", "bcv", 1),
         Measure("rss_start", f"VmRSS after start-up (MiB), {s.idle_windows} starts", "b", "abcv", 2, 1024),
         Measure("hwm_start", "VmHWM after start-up (MiB), same starts", "b", "abcv", 2, 1024),
+        Measure("pss_start", "PSS after start-up (MiB), same starts", "b", "abcv", 2, 1024),
         Measure("rss_end", f"VmRSS {ticking} (MiB), one run, all four at once", "b", "abcv", 2, 1024),
         Measure("hwm_end", f"VmHWM {ticking} (MiB), same run", "b", "abcv", 2, 1024),
+        Measure("pss_end", f"PSS {ticking} (MiB), same run", "b", "abcv", 2, 1024),
     )
 
 
@@ -187,16 +190,24 @@ class Processes:
             self.stop_since(self.running[0])
 
 
-class X11Session:
-    """A private Xvfb at 96 dpi; bench_map_clock times each window to its MapNotify."""
-
-    description = "Xvfb at 96 dpi"
+class DisplaySession:
+    """A display server the driver starts and, on leaving, stops with all it started since."""
 
     def __init__(self, work, processes):
         self.work = work
         self.processes = processes
         self.environment = {}
         self.server = None
+
+    def __exit__(self, *_):
+        self.processes.stop_since(self.server)
+
+
+class X11Session(DisplaySession):
+    """A private Xvfb at 96 dpi; bench_map_clock times each window to its MapNotify."""
+
+    description = "Xvfb at 96 dpi"
+    wayland = False
 
     def __enter__(self):
         cookie = secrets.token_hex(16)
@@ -233,9 +244,6 @@ class X11Session:
             raise BenchError(f"cannot talk to Xvfb on {display}")
         return self
 
-    def __exit__(self, *_):
-        self.processes.stop_since(self.server)
-
     def clock(self, program):
         """The command that starts a program, prints "pid N", then
         "mapped_ns NS width W height H" once its first window is mapped."""
@@ -247,13 +255,44 @@ def add_cookie(file, display, cookie):
         raise BenchError(f"xauth could not write {file.name}")
 
 
-SESSIONS = (X11Session,)
+class WaylandSession(DisplaySession):
+    """The tests' headless sway session; sway_map_clock.py times each window to
+    sway's "new" window event, which sway sends when the first frame arrives."""
+
+    description = "headless sway (tests/wayland_session)"
+    wayland = True
+
+    def __enter__(self):
+        # The session script builds its environment from nothing; a shell inside
+        # it writes that environment down and then holds the session open.
+        written = self.work / "wayland.env"
+        with open(self.work / "wayland_session.log", "ab") as log:
+            self.server = self.processes.start(
+                [PROJECT_ROOT / "tests/wayland_session", "sh", "-c", 'env -0 > "$0.part" && mv "$0.part" "$0" '
+                 "&& exec sleep infinity", written], stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 30
+        while not written.exists():
+            if self.server.poll() is not None or time.monotonic() > deadline:
+                raise BenchError("the Wayland session did not start")
+            time.sleep(0.05)
+        pairs = (entry.partition("=") for entry in written.read_text().split("\0") if entry)
+        self.environment = {name: value for name, _, value in pairs}
+        # The same locale and nothing else of the driver's own.
+        self.environment["LC_ALL"] = "C.UTF-8"
+        return self
+
+    def clock(self, program):
+        return [sys.executable, PROJECT_ROOT / "bench/sway_map_clock.py", BUILD_DIR / program.binary]
+
+
+SESSIONS = (X11Session, WaylandSession)
 
 
 @dataclass(frozen=True)
 class ThreadTimes:
     ran_ns: int
     switches: int
+    name: str = ""
 
 
 NO_TIME = ThreadTimes(0, 0)
@@ -271,10 +310,11 @@ def thread_times(pid):
         try:
             ran_ns = int((task / tid / "schedstat").read_text().split()[0])
             status = (task / tid / "status").read_text()
+            name = (task / tid / "comm").read_text().strip()
         except (FileNotFoundError, ProcessLookupError):
             continue  # a thread that ended while being read
         switches = re.findall(r"^(?:non)?voluntary_ctxt_switches:\s+(\d+)", status, re.M)
-        threads[tid] = ThreadTimes(ran_ns, sum(map(int, switches)))
+        threads[tid] = ThreadTimes(ran_ns, sum(map(int, switches)), name)
     return threads
 
 
@@ -285,10 +325,20 @@ def cpu_and_wakeups(before, after, wall_ns):
     return ran / wall_ns * 100, switched / (wall_ns / 1e9)
 
 
+def cpu_by_thread(before, after, wall_ns):
+    """CPU as % of one core by thread name; threads of one name add up."""
+    shares = {}
+    for tid, now in after.items():
+        ran = now.ran_ns - before.get(tid, NO_TIME).ran_ns
+        shares[now.name] = shares.get(now.name, 0) + ran / wall_ns * 100
+    return shares
+
+
 def memory(pid):
-    """VmRSS and VmHWM in kB."""
+    """VmRSS, VmHWM and PSS in kB."""
     fields = dict(line.split(":", 1) for line in Path(f"/proc/{pid}/status").read_text().splitlines())
-    return int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0])
+    rollup = dict(line.split(":", 1) for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines()[1:])
+    return int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0]), int(rollup["Pss"].split()[0])
 
 
 @dataclass
@@ -325,6 +375,7 @@ class Bench:
         self.processes = processes
         self.values = {}  # (measure name, program key) -> numbers recorded
         self.sizes = {}  # program key -> size of the window it mapped
+        self.threads = {}  # (program key, thread name) -> idle CPU % recorded
 
     def record(self, measure, program, value):
         self.values.setdefault((measure, program.key), []).append(value)
@@ -363,14 +414,17 @@ class Bench:
                 launched = self.launch(program)
                 time.sleep(s.settle_seconds)
                 launched.check_alive("soon after it started")
-                rss, hwm = memory(launched.pid)
+                rss, hwm, pss = memory(launched.pid)
                 self.record("rss_start", program, rss)
                 self.record("hwm_start", program, hwm)
+                self.record("pss_start", program, pss)
                 before, start = thread_times(launched.pid), time.monotonic_ns()
                 time.sleep(s.idle_seconds)
                 after, end = thread_times(launched.pid), time.monotonic_ns()
                 launched.check_alive("during its idle measurement")
                 cpu, wakeups = cpu_and_wakeups(before, after, end - start)
+                for name, share in cpu_by_thread(before, after, end - start).items():
+                    self.threads.setdefault((program.key, name), []).append(share)
                 self.record("cpu", program, cpu)
                 self.record("wakeups", program, wakeups)
                 # What one wake-up costs: a tick's work plus the machine's own price
@@ -387,9 +441,10 @@ class Bench:
         time.sleep(self.settings.memory_seconds)
         for launched in everyone:
             launched.check_alive("while ticking")
-            rss, hwm = memory(launched.pid)
+            rss, hwm, pss = memory(launched.pid)
             self.record("rss_end", launched.program, rss)
             self.record("hwm_end", launched.program, hwm)
+            self.record("pss_end", launched.program, pss)
         for launched in everyone:
             self.processes.stop(launched.process)
 
@@ -519,9 +574,40 @@ def machine():
     return f"{cpu_model}, {cores} cores, kernel {os.uname().release}, Qt {qt}, Release build"
 
 
-def report(bench, timings):
+def medians(bench):
+    return {key: stats(values)[0] for key, values in bench.values.items()}
+
+
+def targets(bench, timings, x11_bench):
+    """What the run is judged by: on X11 against its own baselines; on Wayland
+    CPU and start-up against (b) on Wayland, memory against (b) on X11."""
     s = bench.settings
-    median = {key: stats(values)[0] for key, values in bench.values.items()}
+    median = medians(bench)
+
+    def velkaris_to(measure, baseline, baseline_median=median):
+        return ratio(median.get((measure, "v"), NAN), baseline_median.get((measure, baseline), NAN))
+
+    memory_after = f"VmRSS after {seconds(s.memory_seconds)} s"
+    if not getattr(bench.session, "wayland", False):
+        return (
+            Target("idle CPU, Velkaris ÷ (b)", velkaris_to("cpu", "b"), 1.05, 2),
+            Target("start-up, Velkaris ÷ (a)", velkaris_to("startup", "a"), 1.40, 2),
+            Target("VmRSS after start-up, Velk. ÷ (b)", velkaris_to("rss_start", "b"), 1.15, 2),
+            Target(f"{memory_after}, Velkaris ÷ (b)", velkaris_to("rss_end", "b"), 1.15, 2),
+            Target("one tick, median ns", timings.get("TickUnchanged", (NAN,))[0], 1000, 0),
+        )
+    on_x11 = medians(x11_bench) if x11_bench else {}
+    return (
+        Target("idle CPU, Velkaris ÷ (b)", velkaris_to("cpu", "b"), 1.05, 2),
+        Target("start-up, Velkaris ÷ (b)", velkaris_to("startup", "b"), 1.20, 2),
+        Target("VmRSS after start-up ÷ (b) on X11", velkaris_to("rss_start", "b", on_x11), 1.15, 2),
+        Target(f"{memory_after} ÷ (b) on X11", velkaris_to("rss_end", "b", on_x11), 1.15, 2),
+    )
+
+
+def report(bench, timings, x11_bench=None):
+    s = bench.settings
+    median = medians(bench)
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     commit = command_output(["git", "-C", PROJECT_ROOT, "describe", "--always", "--dirty"], "unknown")
     print()
@@ -541,25 +627,21 @@ def report(bench, timings):
             print(ROW.format(BY_KEY[key].label, m, f"{low} - {high}", to_base))
 
     print()
+    print("idle CPU by thread (% of one core), same windows")
+    for (key, name), shares in sorted(bench.threads.items()):
+        m, low, high = (f"{x:.2f}" for x in stats(shares))
+        print(ROW.format(f"{BY_KEY[key].tag} {name}", m, f"{low} - {high}", ""))
+
+    print()
     print(f"in-process on a shown Form1, offscreen (ns), median of {s.repetitions} repetitions")
     for operation in OPERATIONS:
         m, low, high = timings.get(operation.name, (NAN, NAN, NAN))
         print(f"  {operation.label:<26} {m:10.0f}   {f'{low:.0f} - {high:.0f}':<21}")
 
-    def velkaris_to(measure, baseline):
-        return ratio(median.get((measure, "v"), NAN), median.get((measure, baseline), NAN))
-
-    targets = (
-        Target("idle CPU, Velkaris ÷ (b)", velkaris_to("cpu", "b"), 1.05, 2),
-        Target("start-up, Velkaris ÷ (a)", velkaris_to("startup", "a"), 1.40, 2),
-        Target("VmRSS after start-up, Velk. ÷ (b)", velkaris_to("rss_start", "b"), 1.15, 2),
-        Target(f"VmRSS after {seconds(s.memory_seconds)} s, Velkaris ÷ (b)", velkaris_to("rss_end", "b"), 1.15, 2),
-        Target("one tick, median ns", timings.get("TickUnchanged", (NAN,))[0], 1000, 0),
-    )
     print()
     print("targets")
     # Judged on unrounded values; shown rounded.
-    for target in targets:
+    for target in targets(bench, timings, x11_bench):
         value = f"{target.value:.{target.decimals}f}" if math.isfinite(target.value) else "-"
         limit = f"≤ {target.limit:.{target.decimals}f}"
         print(f"  {target.label:<34} {value:>10}  {limit:<10} {verdict(target.value, target.limit)}")
@@ -591,8 +673,9 @@ def bench_all(soak, settings, work, processes):
         return
     warn("in-process timings")
     timings = measure_operations(settings, work, processes)
+    x11_bench = next((bench for bench in benches if not bench.session.wayland), None)
     for bench in benches:
-        report(bench, timings)
+        report(bench, timings, x11_bench)
 
 
 def main(arguments):

@@ -63,6 +63,14 @@ class Arithmetic(unittest.TestCase):
         self.assertTrue(all(math.isnan(x) for x in driver.stats([])))
 
 
+class ThreadShares(unittest.TestCase):
+    def test_threads_of_one_name_add_up_and_a_new_thread_counts_from_zero(self):
+        before = {"1": driver.ThreadTimes(1_000_000, 5, "velkaris"), "2": driver.ThreadTimes(0, 0, "QDBusConnection")}
+        after = {"1": driver.ThreadTimes(3_000_000, 9, "velkaris"), "2": driver.ThreadTimes(500_000, 1, "QDBusConnection"),
+                 "3": driver.ThreadTimes(1_500_000, 2, "QDBusConnection")}
+        self.assertEqual(driver.cpu_by_thread(before, after, 100_000_000), {"velkaris": 2.0, "QDBusConnection": 2.0})
+
+
 class Settings(unittest.TestCase):
     def test_environment(self):
         with mock.patch.dict(os.environ, {"BENCH_IDLE_SECONDS": "0.5", "BENCH_STARTUP_RUNS": "3"}):
@@ -123,6 +131,22 @@ class Report(unittest.TestCase):
         self.assertEqual(toggle.split(), ["TogglePower", "171", "150", "-", "260"])
         reset = next(row for row in operations if "Reset" in row)
         self.assertEqual(reset.split()[-4:], ["nan", "nan", "-", "nan"])
+
+
+class WaylandTargets(unittest.TestCase):
+    def test_memory_is_judged_against_the_x11_baseline_and_cpu_against_its_own(self):
+        settings = driver.Settings(memory_seconds=3)
+        x11 = driver.Bench(SimpleNamespace(description="Xvfb", wayland=False), settings, None, None)
+        x11.values = {("rss_start", "b"): [2048], ("cpu", "b"): [9.0]}
+        wayland = driver.Bench(SimpleNamespace(description="sway", wayland=True), settings, None, None)
+        wayland.values = {("rss_start", "b"): [8192], ("rss_start", "v"): [2253],
+                          ("cpu", "b"): [2.0], ("cpu", "v"): [2.2], ("startup", "b"): [100.0], ("startup", "v"): [110.0]}
+        judged = {target.label: (round(target.value, 2), driver.verdict(target.value, target.limit))
+                  for target in driver.targets(wayland, {}, x11)}
+        self.assertEqual(judged["VmRSS after start-up ÷ (b) on X11"], (1.10, "met"))
+        self.assertEqual(judged["idle CPU, Velkaris ÷ (b)"], (1.10, "not met"))
+        self.assertEqual(judged["start-up, Velkaris ÷ (b)"], (1.10, "met"))
+        self.assertEqual(judged["VmRSS after 3 s ÷ (b) on X11"][1], "not met")
 
 
 if __name__ == "__main__":

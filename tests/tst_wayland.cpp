@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -182,6 +183,8 @@ private Q_SLOTS:
     void screenshotMatchesDesign_data();
     void screenshotMatchesDesign();
     void closingEndsProgram();
+    void noGlDriverAndNothingSaid_data();
+    void noGlDriverAndNothingSaid();
     void clientSideFrame_data();
     void clientSideFrame();
     void serverGoesAway_data();
@@ -326,6 +329,68 @@ void TestWayland::closingEndsProgram()
     QVERIFY(velkaris.process.waitForFinished(3000));
     QCOMPARE(velkaris.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(velkaris.process.exitCode(), 0);
+}
+
+namespace {
+
+// GL drivers mapped into a process; the small dispatch libraries Qt links
+// (libEGL.so.1, libGLX.so.0) pick no driver by themselves and are not counted.
+QStringList glDriversMapped(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no maps for %1)").arg(pid)};
+    static const QRegularExpression driver(
+            QStringLiteral("/(libEGL_mesa|libGLX_mesa|[^/]*_dri|libglapi|libLLVM)[^/]*\\.so[^/]*$"));
+    QStringList found;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QString path = QString::fromUtf8(line.mid(line.indexOf('/')));
+        if (driver.match(path).hasMatch() && !found.contains(path))
+            found << path;
+    }
+    return found;
+}
+
+} // namespace
+
+void TestWayland::noGlDriverAndNothingSaid_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<bool>("glDriver");
+
+    QTest::newRow("sway draws the frames: shared memory only") << QStringList() << false;
+    QTest::newRow("the user's own buffer integration is kept")
+            << QStringList{"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=wayland-egl"} << true;
+    QTest::newRow("the user's own frame setting is kept")
+            << QStringList{"QT_WAYLAND_DISABLE_WINDOWDECORATION=0"} << true;
+}
+
+void TestWayland::noGlDriverAndNothingSaid()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(bool, glDriver);
+
+    QProcess program;
+    QProcessEnvironment programEnvironment = QProcessEnvironment::systemEnvironment();
+    for (const QString &variable : std::as_const(environment))
+        programEnvironment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    program.setProcessEnvironment(programEnvironment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(VELKARIS_BINARY), QStringList());
+    QVERIFY(program.waitForStarted());
+    const auto shown = [&] {
+        const QByteArray tree = run(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+        const auto found = findToplevel(program.processId(), QJsonDocument::fromJson(tree).object());
+        return found && !found->area.isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 10000);
+
+    const QStringList drivers = glDriversMapped(program.processId());
+    QVERIFY2(drivers.isEmpty() != glDriver, qPrintable(drivers.join(QLatin1Char(' '))));
+    swaymsg({QStringLiteral("[pid=%1]").arg(program.processId()), QStringLiteral("kill")});
+    QVERIFY(program.waitForFinished(3000));
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.readAll(), QByteArray());
 }
 
 namespace {
