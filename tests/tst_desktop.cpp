@@ -2,6 +2,7 @@
 // input (xdotool) and read back through the real clipboard (xclip) and window
 // properties (xprop, xwininfo). Runs inside tests/desktop_session.
 #include "design_checks.h"
+#include "x11_program.h"
 
 #include <QDir>
 #include <QDrag>
@@ -31,19 +32,7 @@ QString command(const QString &total)
     return QStringLiteral("set g_forcePowerDisable \"%1\"").arg(total);
 }
 
-// Runs a desktop tool to its end and gives back what it printed.
-QString tool(const QString &program, const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!input.isEmpty())
-        process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
-        qWarning("%s %s failed: %s", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))),
-                 process.readAllStandardError().constData());
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
+using x11::tool;
 
 // What velkaris gets from the session, as a user's desktop would pass it on:
 // without the flag that this test's own QtTest sets for itself.
@@ -55,15 +44,14 @@ QProcessEnvironment SessionEnvironment()
 }
 
 // One run of velkaris, as a user starts it, at a given screen density.
-class Velkaris
+class Velkaris : public x11::Program
 {
 public:
     explicit Velkaris(int dpi = 96, const QStringList &wrapper = {})
-        : scale(dpi / 96.0)
+        : x11::Program(dpi / 96.0)
     {
         tool(QStringLiteral("xrdb"), {QStringLiteral("-merge")},
              QStringLiteral("Xft.dpi: %1\n").arg(dpi).toLatin1());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setWorkingDirectory(QDir::homePath());
         QProcessEnvironment environment = SessionEnvironment();
         if (!wrapper.isEmpty()) { // LeakSanitizer, in the sanitizer run, cannot work under ptrace
@@ -71,103 +59,10 @@ public:
                                environment.value(QStringLiteral("ASAN_OPTIONS"))
                                        + QStringLiteral(":detect_leaks=0"));
         }
-        process.setProcessEnvironment(environment);
-        const QStringList line = wrapper + QStringList{QStringLiteral(VELKARIS_BINARY)};
-        process.start(line.first(), line.mid(1));
-        QStringList search{QStringLiteral("search"), QStringLiteral("--sync"),
-                           QStringLiteral("--onlyvisible")};
-        if (wrapper.isEmpty()) // a wrapper's pid is not the window's
-            search << QStringLiteral("--pid") << QString::number(process.processId());
-        search << QStringLiteral("--name") << QStringLiteral("^Velkaris$");
-        window = tool(QStringLiteral("xdotool"), search).section(QLatin1Char('\n'), 0, 0);
-        if (!window.isEmpty())
-            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        start(wrapper + QStringList{QStringLiteral(VELKARIS_BINARY)}, environment);
+        findWindow(QStringLiteral("Velkaris"), wrapper.isEmpty()); // a wrapper's pid is not the window's
     }
-    ~Velkaris()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-
-    bool isOpen() const { return !window.isEmpty(); }
-    QString xdotool(const QStringList &arguments) const
-    {
-        return tool(QStringLiteral("xdotool"), arguments);
-    }
-    QString property(const QString &name) const
-    {
-        return tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, name});
-    }
-    // Top-level windows of this process that are on screen, popups included.
-    int visibleWindows() const
-    {
-        return tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                QStringLiteral("--pid"), QString::number(process.processId()),
-                                                QStringLiteral(".*")})
-                .split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
-    }
-    QSize clientSize() const
-    {
-        const QString info = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-        static const QRegularExpression width(QStringLiteral("Width: (\\d+)"));
-        static const QRegularExpression height(QStringLiteral("Height: (\\d+)"));
-        return {width.match(info).captured(1).toInt(), height.match(info).captured(1).toInt()};
-    }
-    // Positions are the window's design pixels at 96 dpi; scaled here.
-    QPoint device(QPointF pos) const { return (pos * scale).toPoint(); }
-    void moveTo(QPointF pos) const
-    {
-        const QPoint at = device(pos);
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                 QString::number(at.x()), QString::number(at.y())});
-    }
-    void click(QPointF pos, int button = 1) const
-    {
-        moveTo(pos);
-        xdotool({QStringLiteral("click"), QString::number(button)});
-    }
-    void drag(QPointF from, QPointF to) const
-    {
-        moveTo(from);
-        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-        moveTo((from + to) / 2);
-        moveTo(to);
-        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    }
-    void keys(const QString &keys) const
-    {
-        xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")}
-                + keys.split(QLatin1Char(' ')));
-    }
-    void type(const QString &text) const { xdotool({QStringLiteral("type"), text}); }
-    static QString selection(const QString &which)
-    {
-        return tool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), which});
-    }
-    QImage screenshot() const
-    {
-        return QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage()
-                .convertToFormat(QImage::Format_RGB32);
-    }
-    // The screen where the window is, with whatever lies over it.
-    QImage onScreen() const
-    {
-        const QString info = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-        static const QRegularExpression x(QStringLiteral("Absolute upper-left X: +(\\d+)"));
-        static const QRegularExpression y(QStringLiteral("Absolute upper-left Y: +(\\d+)"));
-        const QSize size = clientSize();
-        return QGuiApplication::primaryScreen()
-                ->grabWindow(0, x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt(),
-                             size.width(), size.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-    }
-
-    QProcess process;
-    QString window;
-    const qreal scale;
+    static QString selection(const QString &which) { return x11::selection(which); }
 };
 
 // Points in design pixels (96 dpi).
@@ -700,12 +595,7 @@ void TestDesktop::screenshotMatchesDesign()
 
 namespace {
 
-// Owns the X clipboard with `text`, as an editor the user copied from would.
-void offerClipboard(const QString &text)
-{
-    tool(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")},
-         text.toUtf8());
-}
+using x11::offerClipboard;
 
 // Text offered to another program, noting when that program fetches it.
 class ServedText : public QMimeData

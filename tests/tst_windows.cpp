@@ -88,8 +88,9 @@ class Velkaris : public x11::Program
 {
 public:
     explicit Velkaris(int dpi = 96)
-        : x11::Program({QStringLiteral("wine"), exePath()}, WineEnvironment(), dpi / 96.0)
+        : x11::Program(dpi / 96.0)
     {
+        start({QStringLiteral("wine"), exePath()}, WineEnvironment());
         QElapsedTimer clock;
         clock.start();
         if (!findWindow(QStringLiteral("Velkaris"), false, 30000)) {

@@ -39,12 +39,13 @@ inline QString selection(const QString &which)
     return tool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), which});
 }
 
-// One started program and its top-level window, found by its exact title.
+// One program and its top-level window, found by its exact title; the
+// window's design is scaled by `scale` on screen.
 class Program
 {
 public:
-    Program(const QStringList &commandLine, const QProcessEnvironment &environment, qreal scale)
-        : scale(scale)
+    explicit Program(qreal scale) : scale(scale) {}
+    void start(const QStringList &commandLine, const QProcessEnvironment &environment)
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setProcessEnvironment(environment);
@@ -76,6 +77,14 @@ public:
     QString property(const QString &name) const
     {
         return tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, name});
+    }
+    // Top-level windows of this process that are on screen, popups included.
+    int visibleWindows() const
+    {
+        return tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--pid"), QString::number(process.processId()),
+                                                QStringLiteral(".*")})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
     }
     QSize clientSize() const
     {
@@ -114,6 +123,19 @@ public:
     QImage screenshot() const
     {
         return QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage()
+                .convertToFormat(QImage::Format_RGB32);
+    }
+    // The screen where the window is, with whatever lies over it.
+    QImage onScreen() const
+    {
+        const QString info = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        static const QRegularExpression x(QStringLiteral("Absolute upper-left X: +(\\d+)"));
+        static const QRegularExpression y(QStringLiteral("Absolute upper-left Y: +(\\d+)"));
+        const QSize size = clientSize();
+        return QGuiApplication::primaryScreen()
+                ->grabWindow(0, x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt(),
+                             size.width(), size.height())
+                .toImage()
                 .convertToFormat(QImage::Format_RGB32);
     }
 
