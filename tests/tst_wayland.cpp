@@ -486,6 +486,10 @@ void TestWayland::clientSideFrame()
     QVERIFY2(drawn({404, 6, 41, 18}) == 0, "no maximize or minimize button");
 }
 
+// The status the program ends with when its compositor goes away is Qt's: Qt 6.4's
+// Wayland platform calls exit(1), Qt 6.8's _exit(-1), which leaves no room to change it.
+constexpr int WaylandLostStatus = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) ? 255 : 1;
+
 void TestWayland::serverGoesAway_data()
 {
     QTest::addColumn<int>("kind");
@@ -511,7 +515,7 @@ void TestWayland::serverGoesAway()
     QVERIFY2(server.program.waitForFinished(5000), "still running 5 s after its display went away");
     qInfo("ended %lld ms after its display", clock.elapsed());
     QCOMPARE(server.program.exitStatus(), QProcess::NormalExit); // no abort, no core dump
-    QCOMPARE(server.program.exitCode(), 1);
+    QCOMPARE(server.program.exitCode(), kind == PrivateServer::Weston ? WaylandLostStatus : 1);
 }
 
 void TestWayland::platformIsQtsChoice_data()
