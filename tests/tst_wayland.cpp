@@ -275,8 +275,9 @@ void TestWayland::screenshotMatchesDesign_data()
     QTest::newRow("scale 1") << 1.0 << 0.0;
     QTest::newRow("scale 2") << 2.0 << 0.0;
     // Qt 6.4 knows whole scales only: it draws at 2 and sway shrinks that to 1.5,
-    // which blurs each edge by about a pixel.
-    QTest::newRow("scale 1.5") << 1.5 << 0.3;
+    // which blurs each edge by about a pixel. Qt 6.8 speaks the fractional-scale
+    // protocol and draws at 1.5 itself.
+    QTest::newRow("scale 1.5") << 1.5 << (QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) ? 0.0 : 0.3);
 }
 
 void TestWayland::screenshotMatchesDesign()
@@ -482,7 +483,7 @@ void TestWayland::clientSideFrame()
     QVERIFY2(keep(drawn({200, 6, 76, 18}) > 0.05), "the title");
     QVERIFY2(keep(drawn({450, 6, 18, 18}) > 0.05), "the close button");
     QVERIFY2(keep(drawn({40, 6, 150, 18}) == 0), "nothing between the icon and the title");
-    QEXPECT_FAIL("", "Qt 6.4's frame draws maximize and minimize whatever the window's flags", Continue);
+    QEXPECT_FAIL("", "Qt's frame (6.4 and 6.8 alike) draws maximize and minimize whatever the window's flags", Continue);
     QVERIFY2(drawn({404, 6, 41, 18}) == 0, "no maximize or minimize button");
 }
 
