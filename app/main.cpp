@@ -1,25 +1,29 @@
 #include "main_window.h"
+#include "options.h"
 #include "platform_messages.h"
 
 #include <QApplication>
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 
-int main()
+int main(int argc, char *argv[])
 {
-    // Velkaris takes no arguments, so none of Qt's options can restyle,
+    if (const std::optional<int> status = AnswerOptions(argc, argv))
+        return *status;
+    // Qt sees only the program's name, so none of its options can restyle,
     // retitle, resize or mirror the window; the environment still picks the platform.
-    int argc = 1;
+    int qtArgumentCount = 1;
     char program[] = "velkaris";
-    char *argv[] = {program, nullptr};
+    char *qtArguments[] = {program, nullptr};
 
     // A display server that goes away while we write to it must end the
     // program through Qt's "connection broke" exit, not kill it with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     QGuiApplication::setDesktopFileName(QStringLiteral(VELKARIS_APP_ID));
     HoldPlatformMessages();
-    QApplication app(argc, argv);
+    QApplication app(qtArgumentCount, qtArguments);
     ReleasePlatformMessages();
 
     Form1 window;

@@ -2,9 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,17 +20,44 @@ struct HeldMessage
 QtMessageHandler qtHandler = nullptr;
 QList<HeldMessage> heldMessages;
 
-// What Qt's X11 and Wayland platforms say when no server answers.
-bool NoServerAnswered(const HeldMessage &message)
+struct DisplayChoice
 {
-    return message.text.startsWith(QLatin1String("could not connect to display"))
-           || message.text.startsWith(QLatin1String("Failed to create wl_display"));
+    bool displayPlatform = false; // the platform tried opens an X or Wayland display
+    QStringList namingVariables;  // the variables that name the displays it tried
+};
+
+// What Qt tries: the platforms QT_QPA_PLATFORM lists, or else its own choice
+// between Wayland and X11.
+DisplayChoice DisplaysTried()
+{
+    QStringList platforms = qEnvironmentVariable("QT_QPA_PLATFORM").split(u';', Qt::SkipEmptyParts);
+    if (platforms.isEmpty())
+        platforms = {QStringLiteral("wayland"), QStringLiteral("xcb")};
+    DisplayChoice choice;
+    for (const QString &platform : std::as_const(platforms)) {
+        const QString name = platform.section(u':', 0, 0).trimmed(); // without its options
+        const char *variable = name == QLatin1String("xcb") ? "DISPLAY"
+                               : name.startsWith(QLatin1String("wayland")) ? "WAYLAND_DISPLAY"
+                                                                            : nullptr;
+        if (!variable)
+            continue;
+        choice.displayPlatform = true;
+        if (!qEnvironmentVariableIsEmpty(variable) && !choice.namingVariables.contains(QLatin1String(variable)))
+            choice.namingVariables << QLatin1String(variable);
+    }
+    return choice;
 }
 
-// What Qt adds for each platform plugin that could not start.
-bool PluginGaveUp(const HeldMessage &message)
+QString NamedDisplaysFailed(const QStringList &variables)
 {
-    return message.text.endsWith(QLatin1String("even though it was found."));
+    QStringList names;
+    for (const QString &variable : variables)
+        names << u'"' + qEnvironmentVariable(variable.toLatin1().constData()) + u'"';
+    if (variables.size() == 1)
+        return QStringLiteral("velkaris: could not open the display that %1 names, %2.\n")
+                .arg(variables.first(), names.first());
+    return QStringLiteral("velkaris: could not open the displays that %1 name, %2.\n")
+            .arg(variables.join(QLatin1String(" and ")), names.join(QLatin1String(" and ")));
 }
 
 void Pass(const HeldMessage &message)
@@ -41,19 +68,18 @@ void Pass(const HeldMessage &message)
 
 [[noreturn]] void StartFailed(const QString &reason)
 {
-    const bool noDisplay = std::ranges::any_of(heldMessages, NoServerAnswered)
-                           && std::ranges::all_of(heldMessages, [](const HeldMessage &message) {
-                                  return NoServerAnswered(message) || PluginGaveUp(message);
-                              });
-    if (noDisplay) {
+    const DisplayChoice tried = DisplaysTried();
+    if (tried.displayPlatform && tried.namingVariables.isEmpty()) {
         std::fputs("velkaris: no display to open the window on; "
                    "start it from a desktop session or set DISPLAY.\n",
                    stderr);
     } else {
         // Critical rather than fatal: the same lines, without the core dump.
-        heldMessages.append({QtCriticalMsg, QByteArray(), reason});
+        heldMessages.append({QtCriticalMsg, QByteArrayLiteral("default"), reason});
         for (const HeldMessage &message : std::as_const(heldMessages))
             Pass(message);
+        if (!tried.namingVariables.isEmpty())
+            std::fputs(NamedDisplaysFailed(tried.namingVariables).toLocal8Bit().constData(), stderr);
     }
     std::exit(1);
 }

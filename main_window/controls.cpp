@@ -1,12 +1,16 @@
 #include "controls.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDropEvent>
+#include <QShortcutEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QTimer>
+#include <QToolTip>
 
 bool PowerBox::hitButton(const QPoint &pos) const
 {
@@ -19,11 +23,68 @@ CommandButton::CommandButton(const QString &text, QWidget *parent) : QAbstractBu
     setFocusPolicy(Qt::NoFocus);
 }
 
+bool CommandButton::event(QEvent *event)
+{
+    // Qt's own handling animates the click and runs it after a delay; an
+    // ambiguous shortcut still goes there.
+    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+        click();
+        return true;
+    }
+    return QAbstractButton::event(event);
+}
+
 void CommandButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     style()->drawItemText(&painter, rect(), Qt::AlignHCenter | Qt::AlignTop, palette(), isEnabled(),
                           text(), foregroundRole());
+}
+
+AccessibleCommandButton::AccessibleCommandButton(CommandButton *button)
+    : QAccessibleWidget(button, QAccessible::Button)
+{
+}
+
+CommandButton *AccessibleCommandButton::button() const
+{
+    return static_cast<CommandButton *>(widget());
+}
+
+QString AccessibleCommandButton::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+        return button()->text();
+    return QAccessibleWidget::text(t);
+}
+
+QAccessible::State AccessibleCommandButton::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.pressed = button()->isDown();
+    return state;
+}
+
+QStringList AccessibleCommandButton::actionNames() const
+{
+    if (!button()->isEnabled())
+        return {};
+    return {pressAction()};
+}
+
+void AccessibleCommandButton::doAction(const QString &actionName)
+{
+    if (actionName == pressAction())
+        button()->click(); // does nothing while disabled
+    else
+        QAccessibleWidget::doAction(actionName);
+}
+
+QStringList AccessibleCommandButton::keyBindingsForAction(const QString &actionName) const
+{
+    if (actionName == pressAction() && !button()->shortcut().isEmpty())
+        return {button()->shortcut().toString()};
+    return {};
 }
 
 TextDrops::TextDrops(QWidget *target) : QObject(target)
@@ -53,6 +114,69 @@ bool TextDrops::eventFilter(QObject *, QEvent *event)
     default:
         return false;
     }
+}
+
+namespace {
+
+constexpr int NoticeWidth = 340;          // pixels, inside the 470-pixel window
+constexpr int NoticeLifetime = 6000;      // milliseconds: long enough to read it twice
+
+} // namespace
+
+Notice::Notice(QWidget *window)
+    : QLabel(window, Qt::ToolTip | Qt::BypassGraphicsProxyWidget), expiry(new QTimer(this))
+{
+    setObjectName(QStringLiteral("Notice"));
+    setPalette(QToolTip::palette());
+    setFont(QToolTip::font());
+    setForegroundRole(QPalette::ToolTipText);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setAutoFillBackground(true);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setMargin(8);
+    setWordWrap(true);
+    expiry->setSingleShot(true);
+    expiry->setInterval(NoticeLifetime);
+    connect(expiry, &QTimer::timeout, this, &QWidget::hide);
+}
+
+void Notice::showOverWindow(const QString &text)
+{
+    setText(text);
+    setAccessibleName(text);
+    resize(NoticeWidth, heightForWidth(NoticeWidth));
+    const QWidget *window = parentWidget()->window();
+    move(window->mapToGlobal(window->rect().center()) - rect().center());
+    // Shown again, it is announced again.
+    hide();
+    show();
+    // Qt tells screen readers of no tool tip window's showing; Orca reads one only when told.
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+    qApp->installEventFilter(this);
+    expiry->start();
+}
+
+bool Notice::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::Drop:
+        hide();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void Notice::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    expiry->stop();
+    QLabel::hideEvent(event);
 }
 
 namespace {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QCheckBox>
+#include <QLabel>
 #include <QWidget>
 
 class QStyle;
+class QTimer;
 
 // A check box whose whole rectangle, caption and blank space included, takes
 // the click, not just the indicator and the text.
@@ -20,7 +23,9 @@ protected:
 
 // "ALL" and "Reset": labels in the window's design, so painted as one (a bold
 // caption at the top of a flat face) and never a tab stop, but buttons for the
-// mouse, the keyboard's shortcuts and screen readers.
+// mouse, the keyboard's shortcuts and screen readers. Its shortcut and a
+// screen reader's "Press" click at once, where Qt's buttons click 100 ms
+// later: keys typed ahead then run in the order they were typed.
 class CommandButton : public QAbstractButton
 {
     Q_OBJECT
@@ -28,7 +33,25 @@ public:
     explicit CommandButton(const QString &text, QWidget *parent = nullptr);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+};
+
+// What a screen reader sees of a CommandButton: a button named by its
+// caption, whose "Press" action has its shortcut as key binding.
+class AccessibleCommandButton : public QAccessibleWidget
+{
+public:
+    explicit AccessibleCommandButton(CommandButton *button);
+
+    QString text(QAccessible::Text t) const override;
+    QAccessible::State state() const override;
+    QStringList actionNames() const override;
+    void doAction(const QString &actionName) override;
+    QStringList keyBindingsForAction(const QString &actionName) const override;
+
+private:
+    CommandButton *button() const;
 };
 
 // Passes on plain text dropped onto `target` or onto any of its children that
@@ -44,6 +67,25 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// A short note over the middle of its window, in the desktop's tool tip
+// colours, that goes by itself after a few seconds or at the next key,
+// click or drop. Screen readers present it as a tool tip when it shows.
+class Notice : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Notice(QWidget *window);
+
+    void showOverWindow(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QTimer *expiry = nullptr;
 };
 
 // A 3 px outline painted along the inside of its rectangle over whatever lies

@@ -213,12 +213,31 @@ QObject *CreateControl(const ControlDesign &design, QWidget *window)
 }
 
 // Qt presents a plain top-level QWidget as a filler; the main window is the
-// application's frame.
-QAccessibleInterface *AccessibleWindow(const QString &className, QObject *object)
+// application's frame. A command button's "Press" clicks at once. A notice
+// is a tool tip, which screen readers speak when it shows.
+QAccessibleInterface *AccessibleControl(const QString &className, QObject *object)
 {
     if (className == QLatin1String("Form1") && object && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    if (auto *button = qobject_cast<CommandButton *>(object);
+        button && className == QLatin1String("CommandButton"))
+        return new AccessibleCommandButton(button);
+    if (className == QLatin1String("Notice") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::ToolTip);
     return nullptr;
+}
+
+// Refused text changes nothing; the bell and a passing note say so, as many
+// desktops mute the bell and some platforms have none.
+void RefusePaste(QWidget &window, const QString &source)
+{
+    QApplication::beep();
+    auto *notice = window.findChild<Notice *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!notice)
+        notice = new Notice(&window);
+    notice->showOverWindow(source + QStringLiteral(
+            " no mask. Paste or drop a number from 0 to 262143, a console line"
+            " that sets g_forcePowerDisable, or a server configuration."));
 }
 
 } // namespace
@@ -229,7 +248,7 @@ Form1::Form1(QWidget *parent)
 {
     // Before the first caption is set: setting one makes Qt build the window's
     // interface. Qt keeps each factory once, however many windows are made.
-    QAccessible::installFactory(AccessibleWindow);
+    QAccessible::installFactory(AccessibleControl);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velkaris"));
     setWindowIcon(LightningIcon());
@@ -305,15 +324,17 @@ void Form1::bindEvents()
     label1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
 
     // A text field with the focus takes the paste keys first, and keeps its own paste.
-    const auto setPowersFrom = [this](const QString &text) {
+    const auto setPowersFrom = [this](const QString &text, const char *source) {
         if (const std::optional<int> mask = MaskFromText(text))
             SetPowers(*mask, powerBoxes);
         else
-            QApplication::beep();
+            RefusePaste(*this, QString::fromLatin1(source));
     };
-    connect(new QShortcut(QKeySequence::Paste, this), &QShortcut::activated, this,
-            [setPowersFrom] { setPowersFrom(QApplication::clipboard()->text()); });
-    connect(new TextDrops(this), &TextDrops::dropped, this, setPowersFrom);
+    connect(new QShortcut(QKeySequence::Paste, this), &QShortcut::activated, this, [setPowersFrom] {
+        setPowersFrom(QApplication::clipboard()->text(), "The clipboard holds");
+    });
+    connect(new TextDrops(this), &TextDrops::dropped, this,
+            [setPowersFrom](const QString &text) { setPowersFrom(text, "The dropped text holds"); });
     connect(timer1, &QTimer::timeout, this,
             [this] { RefreshCommandLine(*label2, *label5, *label4, *label3, *text1); });
 }

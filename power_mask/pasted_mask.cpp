@@ -18,6 +18,39 @@ std::optional<int> DecimalMask(QStringView digits)
     return mask;
 }
 
+// Splits text as the server's console does: a line break or a ';' outside
+// double quotes ends a command, and '//' outside quotes comments out the rest
+// of its line. Calls `take` with each command, in order.
+template <typename Take>
+void ForEachCommand(QStringView text, Take take)
+{
+    qsizetype start = 0;
+    bool quoted = false;
+    bool comment = false;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const QChar c = i < text.size() ? text[i] : QChar(u'\n');
+        const bool lineEnd = c == u'\n' || c == u'\r';
+        if (lineEnd) {
+            if (!comment)
+                take(text.sliced(start, i - start));
+            quoted = comment = false;
+            start = i + 1;
+        } else if (comment) {
+            continue;
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == u';') {
+            take(text.sliced(start, i - start));
+            start = i + 1;
+        } else if (c == u'/' && i + 1 < text.size() && text[i + 1] == u'/') {
+            take(text.sliced(start, i - start));
+            comment = true;
+        }
+    }
+}
+
 } // namespace
 
 std::optional<int> MaskFromText(QStringView text)
@@ -31,20 +64,20 @@ std::optional<int> MaskFromText(QStringView text)
     if (plainDecimal.match(trimmed).hasMatch())
         return DecimalMask(trimmed);
 
-    // Any line break ends a line; \h and [^\r\n] keep each match on its own line.
     static const QRegularExpression setting(
-            QStringLiteral("(*ANYCRLF)^\\h*[/\\\\]?(?:rcon\\h+)?(?:set[asu]?\\h+)?"
-                           "g_forcePowerDisable\\h+([^\\s][^\\r\\n]*)$"),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    QRegularExpressionMatch last;
-    for (const QRegularExpressionMatch &match : setting.globalMatch(text))
-        last = match;
-    if (!last.hasMatch())
+            QStringLiteral("^[/\\\\]?(?:rcon\\h+)?(?:set[asu]?\\h+)?g_forcePowerDisable\\h+(\\S.*)$"),
+            QRegularExpression::CaseInsensitiveOption);
+    std::optional<QStringView> lastValue;
+    ForEachCommand(text, [&lastValue](QStringView command) {
+        const QRegularExpressionMatch match = setting.match(command.trimmed());
+        if (match.hasMatch())
+            lastValue = match.capturedView(1);
+    });
+    if (!lastValue)
         return std::nullopt;
 
-    static const QRegularExpression value(
-            QStringLiteral("^(?:\"([0-9]+)\"|([0-9]+))\\h*;?\\h*(?://.*)?$"));
-    const QRegularExpressionMatch parsed = value.match(last.capturedView(1));
+    static const QRegularExpression value(QStringLiteral("^(?:\"([0-9]+)\"|([0-9]+))$"));
+    const QRegularExpressionMatch parsed = value.match(lastValue->trimmed());
     if (!parsed.hasMatch())
         return std::nullopt;
     return DecimalMask(parsed.hasCaptured(1) ? parsed.capturedView(1) : parsed.capturedView(2));

@@ -23,6 +23,16 @@ inline bool bright(QColor c)
     return c.red() > 160 && c.green() > 160 && c.blue() > 160;
 }
 
+// The pale yellow of Qt's tool tips, under any antialiasing.
+inline bool toolTipColour(QColor c)
+{
+    return c.red() > 230 && c.green() > 230 && c.blue() >= 180 && c.blue() <= 240;
+}
+
+// Where a note over the window's middle lies, in design pixels: black
+// background and white captions without it.
+inline const QRectF WindowMiddle(135, 92, 200, 32);
+
 // Share of the pixels inside a design rectangle, scaled to the image, that pass a test.
 inline double share(const QImage &image, QRectF design, qreal scale, const std::function<bool(QColor)> &test)
 {

@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QClipboard>
 
 namespace {
 
@@ -123,7 +125,12 @@ void TestAccessibility::commandsCanBePressed()
     // What the desktop's accessibility bridge announces as the button's shortcut.
     QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()), QStringList{shortcut});
     actions->doAction(QAccessibleActionInterface::pressAction());
-    QTRY_COMPARE(window.total(), total); // Qt shows the press for a moment, then clicks
+    QCOMPARE(window.total(), total); // at once, as a click would
+    // Nothing follows late: a key typed right after the press runs after it.
+    QApplication::clipboard()->setText(QStringLiteral("64"));
+    QTest::keyClick(window.form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(window.waitTicks(200));
+    QCOMPARE(window.total(), QStringLiteral("64"));
 }
 
 void TestAccessibility::hiddenLabelsAreNeverPresented()

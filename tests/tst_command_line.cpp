@@ -25,6 +25,8 @@ private Q_SLOTS:
     void typingIntoBannerAndInstructionStays();
     void bulkCommands_data();
     void bulkCommands();
+    void keysTypedAheadRunInOrder_data();
+    void keysTypedAheadRunInOrder();
     void resetEndsWithZero_data();
     void resetEndsWithZero();
     void clicksThroughWindow_data();
@@ -247,11 +249,11 @@ void TestCommandLine::bulkCommands()
         } else if (action == QLatin1String("Reset")) {
             window.clickAt(ResetCentre);
         } else if (action.startsWith(QLatin1String("Alt+"))) {
-            // Qt's buttons show a shortcut's press for a moment, then click.
+            // Clicked before the key returns, not after Qt's animated 100 ms.
             auto *command = window.child<QAbstractButton>(action == QLatin1String("Alt+A") ? "Label6" : "Label1");
             QSignalSpy clicked(command, &QAbstractButton::clicked);
             QTest::keyClick(window.form.windowHandle(), action.back().toLatin1(), Qt::AltModifier);
-            QTRY_COMPARE(clicked.size(), 1);
+            QCOMPARE(clicked.size(), 1);
         } else {
             QTest::mouseClick(window.child(action), Qt::LeftButton);
         }
@@ -264,6 +266,48 @@ void TestCommandLine::bulkCommands()
     // no total from the middle of a command.
     for (const QList<QVariant> &change : std::as_const(shown))
         QVERIFY2(settled.contains(change.first().toString()), qPrintable(change.first().toString()));
+}
+
+void TestCommandLine::keysTypedAheadRunInOrder_data()
+{
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QStringList>("input"); // keys, or a box to click, all in one go
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("Alt+R, then Ctrl+V pastes after the reset")
+            << QList<int>{2, 5} << QStringList{"Alt+R", "Ctrl+V"} << "8256";
+    QTest::newRow("Alt+A, then a click unticks Pull")
+            << QList<int>{} << QStringList{"Alt+A", "Check5"} << "262127";
+    QTest::newRow("Ctrl+V, then Alt+R") << QList<int>{2} << QStringList{"Ctrl+V", "Alt+R"} << "0";
+    QTest::newRow("Alt+A, then Alt+R, then Ctrl+V")
+            << QList<int>{} << QStringList{"Alt+A", "Alt+R", "Ctrl+V"} << "8256";
+    QTest::newRow("a click on Heal, then Alt+R") << QList<int>{} << QStringList{"Check1", "Alt+R"} << "0";
+}
+
+void TestCommandLine::keysTypedAheadRunInOrder()
+{
+    QFETCH(QList<int>, ticked);
+    QFETCH(QStringList, input);
+    QFETCH(QString, total);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick(ticked);
+    QApplication::clipboard()->setText(QStringLiteral("8256"));
+    for (const QString &step : input) {
+        if (step == QLatin1String("Ctrl+V"))
+            QTest::keyClick(window.form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        else if (step.startsWith(QLatin1String("Alt+")))
+            QTest::keyClick(window.form.windowHandle(), step.back().toLatin1(), Qt::AltModifier);
+        else
+            QTest::mouseClick(window.child(step), Qt::LeftButton);
+    }
+    QCOMPARE(window.total(), total);
+    // Long past Qt's 100 ms of an animated click: nothing runs late.
+    QVERIFY(window.waitTicks(200));
+    QCOMPARE(window.total(), total);
+    QCOMPARE(sumOfTicked(window), total);
+    QCOMPARE(window.field(1)->text(), command(total));
 }
 
 void TestCommandLine::resetEndsWithZero_data()

@@ -12,11 +12,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <functional>
+#include <optional>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -56,8 +58,7 @@ QProcessEnvironment SessionEnvironment()
 class Velkaris
 {
 public:
-    explicit Velkaris(int dpi = 96, const QStringList &arguments = {},
-                      const QStringList &wrapper = {})
+    explicit Velkaris(int dpi = 96, const QStringList &wrapper = {})
         : scale(dpi / 96.0)
     {
         tool(QStringLiteral("xrdb"), {QStringLiteral("-merge")},
@@ -71,7 +72,7 @@ public:
                                        + QStringLiteral(":detect_leaks=0"));
         }
         process.setProcessEnvironment(environment);
-        const QStringList line = wrapper + QStringList{QStringLiteral(VELKARIS_BINARY)} + arguments;
+        const QStringList line = wrapper + QStringList{QStringLiteral(VELKARIS_BINARY)};
         process.start(line.first(), line.mid(1));
         QStringList search{QStringLiteral("search"), QStringLiteral("--sync"),
                            QStringLiteral("--onlyvisible")};
@@ -150,6 +151,19 @@ public:
         return QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage()
                 .convertToFormat(QImage::Format_RGB32);
     }
+    // The screen where the window is, with whatever lies over it.
+    QImage onScreen() const
+    {
+        const QString info = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        static const QRegularExpression x(QStringLiteral("Absolute upper-left X: +(\\d+)"));
+        static const QRegularExpression y(QStringLiteral("Absolute upper-left Y: +(\\d+)"));
+        const QSize size = clientSize();
+        return QGuiApplication::primaryScreen()
+                ->grabWindow(0, x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt(),
+                             size.width(), size.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+    }
 
     QProcess process;
     QString window;
@@ -189,10 +203,13 @@ private Q_SLOTS:
     void copyBySelection();
     void typedTextIsRestored();
     void closingEndsProgram();
-    void withoutDisplayOneSentence_data();
-    void withoutDisplayOneSentence();
+    void withoutDisplay_data();
+    void withoutDisplay();
+    void optionsOpenNoWindow_data();
+    void optionsOpenNoWindow();
     void otherStartFailuresShowQtsOwnLines();
     void sessionLetsNothingOfTheCallerIn();
+    void touchesNothingButTheDisplay_data();
     void touchesNothingButTheDisplay();
     void screenshotMatchesDesign_data();
     void screenshotMatchesDesign();
@@ -200,40 +217,26 @@ private Q_SLOTS:
     void keysOnTheWindow();
     void dropMask_data();
     void dropMask();
+    void refusedPasteShowsANote();
 };
-
-namespace {
-
-// Qt's own options that would retitle, resize, restyle or mirror the window,
-// and arguments that mean nothing to anyone.
-const QStringList LookChangingOptions{
-        "-style", "windows", "-reverse", "-qwindowtitle", "Other", "-qwindowgeometry",
-        "200x100+0+0", "--stylesheet=" TESTS_DIR "/data/garish.qss", "-title", "X",
-        "-geometry", "10x10", "notes.txt", "--foo"};
-
-} // namespace
 
 void TestDesktop::windowManagerSeesFixedWindow_data()
 {
     QTest::addColumn<int>("dpi");
-    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QSize>("client");
 
-    QTest::newRow("96 dpi") << 96 << QStringList() << QSize(470, 216);
-    QTest::newRow("120 dpi, 1.25x") << 120 << QStringList() << QSize(588, 270);
-    QTest::newRow("144 dpi, 1.5x") << 144 << QStringList() << QSize(705, 324);
-    QTest::newRow("192 dpi, 2x") << 192 << QStringList() << QSize(940, 432);
-    QTest::newRow("96 dpi, Qt's options for title and geometry")
-            << 96 << LookChangingOptions << QSize(470, 216);
+    QTest::newRow("96 dpi") << 96 << QSize(470, 216);
+    QTest::newRow("120 dpi, 1.25x") << 120 << QSize(588, 270);
+    QTest::newRow("144 dpi, 1.5x") << 144 << QSize(705, 324);
+    QTest::newRow("192 dpi, 2x") << 192 << QSize(940, 432);
 }
 
 void TestDesktop::windowManagerSeesFixedWindow()
 {
     QFETCH(int, dpi);
-    QFETCH(QStringList, arguments);
     QFETCH(QSize, client);
 
-    Velkaris velkaris(dpi, arguments);
+    Velkaris velkaris(dpi);
     QVERIFY(velkaris.isOpen());
     QCOMPARE(velkaris.property(QStringLiteral("_NET_WM_NAME")), QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Velkaris\""));
     // The menu entry's StartupWMClass, which ties the window to its name and icon.
@@ -387,10 +390,10 @@ namespace {
 using Environment = QMap<QString, QString>;
 
 // Starts velkaris without the session's display and with the environment
-// changed as given, and waits for it to give up.
+// changed as given, and waits for it to end by itself.
 struct FailedStart
 {
-    explicit FailedStart(const Environment &changes)
+    explicit FailedStart(const Environment &changes, const QStringList &arguments = {})
     {
         QProcessEnvironment environment = SessionEnvironment();
         for (const QString &name : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
@@ -399,13 +402,40 @@ struct FailedStart
         for (auto it = changes.begin(); it != changes.end(); ++it)
             environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VELKARIS_BINARY), QStringList());
+        process.start(QStringLiteral(VELKARIS_BINARY), arguments);
         finished = process.waitForFinished(10000);
         error = QString::fromUtf8(process.readAllStandardError());
+        output = QString::fromUtf8(process.readAllStandardOutput());
     }
     QProcess process;
     bool finished = false;
     QString error;
+    QString output;
+};
+
+// A private X server that lets in only clients with its cookie, as another
+// user's session or one reached through sudo does.
+struct LockedXServer
+{
+    LockedXServer()
+    {
+        const QString cookie = folder.filePath(QStringLiteral("cookie"));
+        tool(QStringLiteral("xauth"), {QStringLiteral("-f"), cookie, QStringLiteral("add"), QStringLiteral(":0"),
+                                       QStringLiteral("."), QStringLiteral("0123456789abcdef0123456789abcdef")});
+        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-auth"),
+                                              cookie, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // Xvfb prints its display's number once it answers.
+        while (!server.canReadLine() && server.waitForReadyRead(10000)) { }
+        display = QLatin1Char(':') + QString::fromLatin1(server.readLine()).trimmed();
+    }
+    ~LockedXServer()
+    {
+        server.terminate();
+        server.waitForFinished(3000);
+    }
+    QTemporaryDir folder;
+    QProcess server;
+    QString display;
 };
 
 // The name of a Wayland socket whose compositor has gone: bound once in the
@@ -430,32 +460,114 @@ const QString NoDisplaySentence = QStringLiteral("velkaris: no display to open t
 
 } // namespace
 
-void TestDesktop::withoutDisplayOneSentence_data()
+void TestDesktop::withoutDisplay_data()
 {
     QTest::addColumn<Environment>("environment");
+    QTest::addColumn<bool>("locked"); // DISPLAY names a server that wants a cookie we lack
+    QTest::addColumn<QString>("named"); // the variables said to name the display; empty: none
 
-    QTest::newRow("nothing names a display") << Environment();
-    QTest::newRow("DISPLAY names no server") << Environment{{"DISPLAY", ":4999"}};
+    QTest::newRow("nothing names a display") << Environment() << false << "";
+    QTest::newRow("the X11 platform chosen, nothing names a display")
+            << Environment{{"QT_QPA_PLATFORM", "xcb"}} << false << "";
+    QTest::newRow("the X11 platform chosen, only WAYLAND_DISPLAY named")
+            << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-nobody-here"}} << false << "";
+    QTest::newRow("DISPLAY names no server") << Environment{{"DISPLAY", ":4999"}} << false << "DISPLAY";
+    QTest::newRow("DISPLAY names a server that refuses us without its cookie")
+            << Environment{{"XAUTHORITY", "/nonexistent/.Xauthority"}} << true << "DISPLAY";
+    QTest::newRow("the X11 platform chosen, DISPLAY names a server that refuses us")
+            << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"XAUTHORITY", "/nonexistent/.Xauthority"}} << true << "DISPLAY";
     QTest::newRow("WAYLAND_DISPLAY names a socket where no compositor answers")
-            << Environment{{"WAYLAND_DISPLAY", "wayland-nobody-here"}};
+            << Environment{{"WAYLAND_DISPLAY", "wayland-nobody-here"}} << false << "WAYLAND_DISPLAY";
     QTest::newRow("WAYLAND_DISPLAY names a socket its compositor left behind")
-            << Environment{{"WAYLAND_DISPLAY", SocketLeftBehind()}};
+            << Environment{{"WAYLAND_DISPLAY", SocketLeftBehind()}} << false << "WAYLAND_DISPLAY";
     QTest::newRow("neither answers, in a Wayland session")
             << Environment{{"WAYLAND_DISPLAY", "wayland-nobody-here"}, {"DISPLAY", ":4999"},
-                           {"XDG_SESSION_TYPE", "wayland"}};
-    QTest::newRow("the X11 platform chosen, no server") << Environment{{"QT_QPA_PLATFORM", "xcb"}};
+                           {"XDG_SESSION_TYPE", "wayland"}}
+            << false << "WAYLAND_DISPLAY and DISPLAY";
 }
 
-void TestDesktop::withoutDisplayOneSentence()
+void TestDesktop::withoutDisplay()
 {
     QFETCH(Environment, environment);
+    QFETCH(bool, locked);
+    QFETCH(QString, named);
 
+    std::optional<LockedXServer> server;
+    if (locked) {
+        server.emplace();
+        QVERIFY2(server->display.size() > 1, "Xvfb did not start");
+        environment.insert(QStringLiteral("DISPLAY"), server->display);
+    }
     FailedStart start(environment);
     QVERIFY(start.finished);
     QCOMPARE(start.process.exitStatus(), QProcess::NormalExit); // no abort
     QCOMPARE(start.process.exitCode(), 1);
-    QCOMPARE(start.error, NoDisplaySentence);
-    QCOMPARE(start.process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(start.output, QString());
+    if (named.isEmpty()) {
+        QCOMPARE(start.error, NoDisplaySentence);
+        return;
+    }
+    // Qt's and the X library's own lines, then which display could not be opened.
+    QStringList names;
+    for (const QString &variable : named.split(QStringLiteral(" and ")))
+        names << QLatin1Char('"') + environment.value(variable) + QLatin1Char('"');
+    const QString last = named.contains(QLatin1String(" and "))
+            ? QStringLiteral("velkaris: could not open the displays that %1 name, %2.\n").arg(named, names.join(QStringLiteral(" and ")))
+            : QStringLiteral("velkaris: could not open the display that %1 names, %2.\n").arg(named, names.first());
+    QVERIFY2(start.error.endsWith(last), qPrintable(start.error));
+    QVERIFY2(start.error.size() > last.size(), qPrintable(start.error));
+    QVERIFY2(!start.error.contains(QLatin1String("no display to open")), qPrintable(start.error));
+}
+
+void TestDesktop::optionsOpenNoWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("onDisplay"); // with the session's display, where a window could open
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("printed"); // on standard output, or on standard error when refused
+
+    const QStringList usage{"Usage: velkaris", "Alt+A", "Alt+R", "Ctrl+V", "man velkaris"};
+    const QStringList hint{"velkaris --help"};
+    QTest::newRow("--version") << QStringList{"--version"} << false << 0 << QStringList{"velkaris 1.0\n"};
+    QTest::newRow("-v, on a display") << QStringList{"-v"} << true << 0 << QStringList{"velkaris 1.0\n"};
+    QTest::newRow("--help") << QStringList{"--help"} << false << 0 << usage;
+    QTest::newRow("-h, on a display") << QStringList{"-h"} << true << 0 << usage;
+    QTest::newRow("an unknown option") << QStringList{"--foo"} << false << 2 << hint + QStringList{"foo"};
+    QTest::newRow("a file name, on a display") << QStringList{"notes.txt"} << true << 2 << hint + QStringList{"notes.txt"};
+    QTest::newRow("--version and a file name") << QStringList{"--version", "notes.txt"} << false << 2
+                                               << hint + QStringList{"notes.txt"};
+    QTest::newRow("a value given to --help") << QStringList{"--help=all"} << false << 2 << hint + QStringList{"help"};
+    // Qt's own options, which would restyle, retitle, resize or mirror the window.
+    for (const QStringList &option : QList<QStringList>{{"-style", "windows"}, {"-reverse"},
+                                                        {"-qwindowtitle", "Other"}, {"-qwindowgeometry", "200x100+0+0"},
+                                                        {"--stylesheet=" TESTS_DIR "/data/garish.qss"},
+                                                        {"-title", "X"}, {"-geometry", "10x10"}}) {
+        const QString name = option.first().section(u'=', 0, 0).remove(u'-');
+        QTest::addRow("Qt's %s, on a display", qPrintable(option.first().section(u'=', 0, 0)))
+                << option << true << 2 << hint + QStringList{name};
+    }
+}
+
+void TestDesktop::optionsOpenNoWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, onDisplay);
+    QFETCH(int, status);
+    QFETCH(QStringList, printed);
+
+    Environment environment;
+    if (onDisplay)
+        environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
+    FailedStart start(environment, arguments);
+    QVERIFY(start.finished); // by itself: no window waits to be closed
+    QCOMPARE(start.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(start.process.exitCode(), status);
+    const QString &answer = status == 0 ? start.output : start.error;
+    QCOMPARE(status == 0 ? start.error : start.output, QString());
+    if (printed.size() == 1 && printed.first().endsWith(u'\n'))
+        QCOMPARE(answer, printed.first());
+    for (const QString &text : std::as_const(printed))
+        QVERIFY2(answer.contains(text), qPrintable(answer));
 }
 
 void TestDesktop::otherStartFailuresShowQtsOwnLines()
@@ -486,39 +598,67 @@ void TestDesktop::sessionLetsNothingOfTheCallerIn()
     QVERIFY(QDir::homePath() != QDir(QStringLiteral("/root")).absolutePath());
 }
 
+void TestDesktop::touchesNothingButTheDisplay_data()
+{
+    QTest::addColumn<bool>("sessionBus");
+
+    QTest::newRow("no session bus") << false;
+    // Qt's accessibility bridge looks for a screen reader there.
+    QTest::newRow("a session bus") << true;
+}
+
 void TestDesktop::touchesNothingButTheDisplay()
 {
+    QFETCH(bool, sessionBus);
+
     const QString home = QDir::homePath();
     QFile notes(home + QStringLiteral("/notes.txt"));
     QVERIFY(notes.open(QIODevice::WriteOnly));
     notes.write("a user's own file\n");
     notes.close();
     const QString log = home + QStringLiteral("/.velkaris-strace.log");
+    QProcess bus;
+    QString busSocket;
+    QStringList wrapper;
+    if (sessionBus) {
+        busSocket = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QStringLiteral("velkaris-test-bus"));
+        const QString address = QStringLiteral("unix:path=") + busSocket;
+        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address=1"), QStringLiteral("--address=") + address});
+        QVERIFY(bus.waitForReadyRead(10000)); // it prints its address once it listens
+        wrapper << QStringLiteral("env") << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + address;
+    }
     {
-        Velkaris velkaris(96, {QStringLiteral("notes.txt")},
-                          {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-e"),
-                           QStringLiteral("trace=%file,%network"), QStringLiteral("-o"), log});
+        Velkaris velkaris(96, wrapper + QStringList{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-e"),
+                                                QStringLiteral("trace=%file,%network"), QStringLiteral("-o"), log});
         QVERIFY(velkaris.isOpen());
         velkaris.click(AllCentre);
         velkaris.keys(QStringLiteral("alt+F4"));
         QVERIFY(velkaris.process.waitForFinished(10000));
         QCOMPARE(velkaris.process.exitCode(), 0);
     }
+    bus.terminate();
+    bus.waitForFinished(3000);
     QFile trace(log);
     QVERIFY(trace.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList calls = QString::fromUtf8(trace.readAll()).split(QLatin1Char('\n'));
     QVERIFY(calls.size() > 100);
     static const QRegularExpression quotedPath(QStringLiteral("\"(/[^\"]*)\""));
     int displayConnections = 0;
+    int busConnections = 0;
     for (const QString &call : calls) {
         if (call.contains(QLatin1String("execve(")))
-            continue; // the argument is passed, and nothing more
+            continue;
         QVERIFY2(!call.contains(QLatin1String("notes.txt")), qPrintable(call));
         if (call.contains(QLatin1String("socket(")))
             QVERIFY2(call.contains(QLatin1String("AF_UNIX")), qPrintable(call));
         if (call.contains(QLatin1String("connect("))) {
-            QVERIFY2(call.contains(QLatin1String(".X11-unix/X")), qPrintable(call));
-            ++displayConnections;
+            if (call.contains(QLatin1String(".X11-unix/X")))
+                ++displayConnections;
+            else if (sessionBus && call.contains(QLatin1Char('"') + busSocket + QLatin1Char('"')))
+                ++busConnections;
+            else
+                QFAIL(qPrintable(call));
         }
         if (call.contains(QRegularExpression(QStringLiteral("O_WRONLY|O_RDWR|O_CREAT"))))
             QVERIFY2(call.contains(QLatin1String("\"/dev/")), qPrintable(call));
@@ -528,25 +668,24 @@ void TestDesktop::touchesNothingButTheDisplay()
             QVERIFY2(path.mid(home.size() + 1).startsWith(QLatin1Char('.')), qPrintable(call));
     }
     QCOMPARE(displayConnections, 1);
+    if (sessionBus)
+        QVERIFY(busConnections >= 1); // the bus row shows something only if Qt goes there
 }
 
 void TestDesktop::screenshotMatchesDesign_data()
 {
     QTest::addColumn<int>("dpi");
-    QTest::addColumn<QStringList>("arguments");
 
-    QTest::newRow("96 dpi") << 96 << QStringList();
-    QTest::newRow("144 dpi, 1.5x") << 144 << QStringList();
-    QTest::newRow("192 dpi, 2x") << 192 << QStringList();
-    QTest::newRow("96 dpi, Qt's options for style and direction") << 96 << LookChangingOptions;
+    QTest::newRow("96 dpi") << 96;
+    QTest::newRow("144 dpi, 1.5x") << 144;
+    QTest::newRow("192 dpi, 2x") << 192;
 }
 
 void TestDesktop::screenshotMatchesDesign()
 {
     QFETCH(int, dpi);
-    QFETCH(QStringList, arguments);
 
-    Velkaris velkaris(dpi, arguments);
+    Velkaris velkaris(dpi);
     QVERIFY(velkaris.isOpen());
     const qreal s = velkaris.scale;
     // Mapped is not yet painted: wait for the first tick's command on screen.
@@ -606,6 +745,7 @@ void TestDesktop::keysOnTheWindow_data()
     QTest::newRow("Alt+R") << "alt+r" << "" << "0";
     QTest::newRow("Alt+A, then Alt+R") << "alt+a alt+r" << "" << "0";
     QTest::newRow("Alt+R, then Alt+A") << "alt+r alt+a" << "" << "262143";
+    QTest::newRow("Alt+R, then Ctrl+V: pasted after the reset") << "alt+r ctrl+v" << "8256" << "8256";
 }
 
 void TestDesktop::keysOnTheWindow()
@@ -621,7 +761,7 @@ void TestDesktop::keysOnTheWindow()
         offerClipboard(clipboard);
         QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), clipboard.trimmed());
     }
-    velkaris.keys(keys); // a command's click follows its key by Qt's 100 ms, in the keys' order
+    velkaris.keys(keys); // 30 ms apart: each runs before the next arrives
     copyCommand(velkaris);
     QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(total));
 }
@@ -673,6 +813,31 @@ void TestDesktop::dropMask()
     QTRY_VERIFY(served); // Velkaris may fetch the text after the drag is over
     copyCommand(velkaris);
     QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(total));
+}
+
+void TestDesktop::refusedPasteShowsANote()
+{
+    Velkaris velkaris;
+    QVERIFY(velkaris.isOpen());
+    velkaris.click(HealBox);
+    offerClipboard(QStringLiteral("0x40"));
+    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), QStringLiteral("0x40"));
+    const auto noteShare = [&velkaris] {
+        return design_checks::share(velkaris.onScreen(), design_checks::WindowMiddle, velkaris.scale,
+                                    design_checks::toolTipColour);
+    };
+    QVERIFY2(noteShare() < 0.01, qPrintable(QString::number(noteShare())));
+    const int windows = velkaris.visibleWindows();
+
+    velkaris.keys(QStringLiteral("ctrl+v"));
+    QTRY_COMPARE(velkaris.visibleWindows(), windows + 1);
+    QTRY_VERIFY(noteShare() > 0.6);
+    qInfo("the note covers %.0f %% of the window's middle", noteShare() * 100);
+    velkaris.keys(QStringLiteral("Escape"));
+    QTRY_COMPARE(velkaris.visibleWindows(), windows);
+    QTRY_VERIFY(noteShare() < 0.01);
+    copyCommand(velkaris);
+    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(QStringLiteral("1")));
 }
 
 int main(int argc, char *argv[])

@@ -3,6 +3,7 @@
 #include "shown_window.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -67,6 +68,9 @@ private Q_SLOTS:
     void waysIn();
     void textFieldsKeepTheirOwn_data();
     void textFieldsKeepTheirOwn();
+    void refusalIsShown_data();
+    void refusalIsShown();
+    void acceptedPasteShowsNothing();
 };
 
 void TestPaste::pasteSetsBoxes_data()
@@ -227,6 +231,100 @@ void TestPaste::textFieldsKeepTheirOwn()
         QCOMPARE(edit->text(), command(QStringLiteral("18")));
     else // kept
         QCOMPARE(edit->text().size(), before.size() + pasted.size());
+}
+
+namespace {
+
+// The top-level windows on screen other than the main window: the note, if any.
+QList<QWidget *> notes(const ShownWindow &window)
+{
+    QList<QWidget *> shown;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget != &window.form && widget->isVisible())
+            shown << widget;
+    }
+    return shown;
+}
+
+} // namespace
+
+void TestPaste::refusalIsShown_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("dismissal"); // "Escape", "a click", "a drop", or "time"
+
+    QTest::newRow("Ctrl+V, gone at the next key") << "Ctrl+V" << "clipboard" << "Escape";
+    QTest::newRow("Shift+Insert, gone at a click") << "Shift+Insert" << "clipboard" << "a click";
+    QTest::newRow("dropped, gone by itself") << "drop" << "dropped text" << "time";
+    QTest::newRow("Ctrl+V, gone when a good mask is dropped") << "Ctrl+V" << "clipboard" << "a drop";
+}
+
+void TestPaste::refusalIsShown()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, source);
+    QFETCH(QString, dismissal);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick({2, 5});
+    const QString hex = QStringLiteral("0x40");
+    if (way == QLatin1String("drop"))
+        QVERIFY(dropText(window, HealCentre, hex));
+    else
+        pasteWithKeys(window, way, hex);
+    QCOMPARE(window.total(), QStringLiteral("18"));
+
+    const QList<QWidget *> shown = notes(window);
+    QCOMPARE(shown.size(), 1);
+    auto *note = qobject_cast<QLabel *>(shown.first());
+    QVERIFY(note);
+    const QString text = note->text();
+    QVERIFY2(text.contains(QStringLiteral("The %1 holds no mask").arg(source)), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("from 0 to 262143")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("g_forcePowerDisable")), qPrintable(text));
+    // Over the middle of the window, inside it, covering no more than its middle.
+    const QRect frame(window.form.mapToGlobal(QPoint(0, 0)), window.form.size());
+    QVERIFY(frame.contains(note->geometry()));
+    QVERIFY(note->geometry().contains(frame.center()));
+    QCOMPARE(note->windowType(), Qt::ToolTip);
+    QCOMPARE(QApplication::activeWindow(), &window.form); // the keys still go to the window
+    // What a screen reader reads.
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(note);
+    QCOMPARE(spoken->role(), QAccessible::ToolTip);
+    QCOMPARE(spoken->text(QAccessible::Name), text);
+
+    if (dismissal == QLatin1String("Escape")) {
+        QTest::keyClick(window.form.windowHandle(), Qt::Key_Escape);
+        QVERIFY(note->isHidden());
+    } else if (dismissal == QLatin1String("a click")) {
+        window.clickAt(QPoint(100, 170)); // the black background
+        QVERIFY(note->isHidden());
+    } else if (dismissal == QLatin1String("a drop")) {
+        QVERIFY(dropText(window, HealCentre, QStringLiteral("64")));
+        QVERIFY(note->isHidden());
+        QCOMPARE(window.total(), QStringLiteral("64"));
+    } else {
+        QVERIFY(window.waitTicks(1000)); // a second or more: still there to be read
+        QVERIFY(note->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(note->isHidden(), 10000);
+    }
+    QVERIFY(notes(window).isEmpty());
+    QCOMPARE(window.total(), dismissal == QLatin1String("a drop") ? QStringLiteral("64") : QStringLiteral("18"));
+}
+
+void TestPaste::acceptedPasteShowsNothing()
+{
+    ShownWindow window;
+    QVERIFY(window.open());
+    pasteWithKeys(window, QStringLiteral("Ctrl+V"), QStringLiteral("0x40"));
+    QCOMPARE(notes(window).size(), 1);
+    pasteWithKeys(window, QStringLiteral("Ctrl+V"), QStringLiteral("8256"));
+    QVERIFY(notes(window).isEmpty());
+    pasteWithKeys(window, QStringLiteral("Ctrl+V"), QStringLiteral("1"));
+    QVERIFY(notes(window).isEmpty());
+    QCOMPARE(window.total(), QStringLiteral("1"));
 }
 
 QTEST_MAIN(TestPaste)

@@ -70,6 +70,20 @@ void TestPastedMask::maskFromText_data()
     row("lines about other variables are ignored",
         utf8("set g_forcePowerDisableX 5\nset g_forcePowerDisable 6\nset sv_fps 20"), 6);
     row("a lone number among lines is not a setting", utf8("set g_forcePowerDisable 6\n7"), 6);
+    row("chained: a later line's setting after a semicolon wins",
+        utf8("set g_forcePowerDisable 1\nset sv_fps 20; set g_forcePowerDisable 8"), 8);
+    row("chained: a quoted setting after another command",
+        utf8("set sv_fps 20; set g_forcePowerDisable \"8\""), 8);
+    row("chained: the second of two settings on one line wins",
+        utf8("set g_forcePowerDisable \"8\";set g_forcePowerDisable \"16\""), 16);
+    row("chained: a setting before another command",
+        utf8("set g_forcePowerDisable 64; set sv_fps 20"), 64);
+    row("chained: a semicolon inside a quoted value ends no command",
+        utf8("set sv_hostname \"a;b\"; set g_forcePowerDisable 4"), 4);
+    row("chained: a comment hides the rest of its line only",
+        utf8("set g_forcePowerDisable 2 // ; set g_forcePowerDisable 3\nset sv_fps 20"), 2);
+    row("chained: two slashes inside quotes are no comment",
+        utf8("set sv_hostname \"//\"; set g_forcePowerDisable 4"), 4);
     row("a config just under the size limit",
         QString(65000, u' ') + utf8("\nset g_forcePowerDisable 9"), 9);
 
@@ -101,7 +115,12 @@ void TestPastedMask::maskFromText_data()
     row("an unclosed quote", utf8("set g_forcePowerDisable \"64"), Refused);
     row("single quotes", utf8("set g_forcePowerDisable '64'"), Refused);
     row("words after the value", utf8("set g_forcePowerDisable 64 now"), Refused);
-    row("a second command after the semicolon", utf8("set g_forcePowerDisable 64; set sv_fps 20"), Refused);
+    row("chained: a setting inside a quoted value is none",
+        utf8("set sv_hostname \"x; set g_forcePowerDisable 9\""), Refused);
+    row("chained: a bad last setting on the same line is not passed over",
+        utf8("set g_forcePowerDisable 8; set g_forcePowerDisable 0x40"), Refused);
+    row("chained: a quote left open swallows the rest of its line",
+        utf8("set g_forcePowerDisable \"8; set g_forcePowerDisable 16"), Refused);
     row("two slashes", utf8("//set g_forcePowerDisable 64"), Refused);
     row("set written twice", utf8("set set g_forcePowerDisable 64"), Refused);
     row("set with no space before the name", utf8("setg_forcePowerDisable 64"), Refused);

@@ -188,6 +188,7 @@ private Q_SLOTS:
     void serverGoesAway();
     void platformIsQtsChoice_data();
     void platformIsQtsChoice();
+    void refusedPasteShowsANote();
 };
 
 void TestWayland::desktopSeesFixedWindow_data()
@@ -265,6 +266,28 @@ void TestWayland::keyboardPaths()
     }
     velkaris.keys(keys);
     QTRY_COMPARE(Velkaris::clipboard(), copied);
+}
+
+void TestWayland::refusedPasteShowsANote()
+{
+    Velkaris velkaris;
+    QVERIFY(velkaris.open);
+    QTRY_VERIFY(velkaris.toplevel().value_or(Toplevel{}).focused);
+    run(QStringLiteral("wl-copy"), {QStringLiteral("0x40")});
+    QTRY_COMPARE(Velkaris::clipboard(), QStringLiteral("0x40"));
+    const auto noteShare = [&velkaris] {
+        return design_checks::share(velkaris.screenshot(), design_checks::WindowMiddle, velkaris.scale,
+                                    design_checks::toolTipColour);
+    };
+    QTRY_VERIFY(noteShare() < 0.01);
+
+    velkaris.keys(QStringLiteral("ctrl+v"));
+    QTRY_VERIFY(noteShare() > 0.6);
+    qInfo("the note covers %.0f %% of the window's middle", noteShare() * 100);
+    velkaris.keys(QStringLiteral("Escape"));
+    QTRY_VERIFY(noteShare() < 0.01);
+    velkaris.keys(ToField + QStringLiteral(" ") + CopyCommand);
+    QTRY_COMPARE(Velkaris::clipboard(), command(QStringLiteral("0")));
 }
 
 void TestWayland::screenshotMatchesDesign_data()

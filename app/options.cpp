@@ -1,0 +1,71 @@
+#include "options.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+// What command-line programs return for a wrong option, as getopt users do.
+constexpr int UsageError = 2;
+
+void Print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+const char *const Usage =
+        "Usage: velkaris [--help | --version]\n"
+        "\n"
+        "Shows a window with one box per force power; the powers ticked make the\n"
+        "g_forcePowerDisable mask, and the field at the bottom shows the console\n"
+        "command that sets it.\n"
+        "\n"
+        "Keys in the window:\n"
+        "  Alt+A                  tick every power (ALL)\n"
+        "  Alt+R                  clear every power (Reset)\n"
+        "  Ctrl+V, Shift+Insert   tick the powers of a mask on the clipboard\n"
+        "  Ctrl+A, Ctrl+C         in the command field: select and copy the command\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help             show this help and exit\n"
+        "  -v, --version          show the version and exit\n"
+        "\n"
+        "More in the manual page: man velkaris\n";
+
+[[nodiscard]] int Refuse(const QString &problem)
+{
+    Print(stderr, QStringLiteral("velkaris: %1\nTry 'velkaris --help' for more information.\n").arg(problem));
+    return UsageError;
+}
+
+} // namespace
+
+std::optional<int> AnswerOptions(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    QCommandLineParser parser;
+    // "-style" is one unknown option, not five unknown letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOptions({help, version});
+
+    if (!parser.parse(arguments))
+        return Refuse(parser.errorText());
+    if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
+        return Refuse(QStringLiteral("unexpected argument '%1'").arg(extra.first()));
+    if (parser.isSet(help)) {
+        Print(stdout, QString::fromLatin1(Usage));
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        Print(stdout, QStringLiteral("velkaris " VELKARIS_VERSION "\n"));
+        return 0;
+    }
+    return std::nullopt;
+}
