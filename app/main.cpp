@@ -27,8 +27,8 @@ int main(int argc, char *argv[])
     Form1 window;
     window.show();
     const int status = app.exec();
-    // Qt 6.4's Wayland platform can deadlock tearing itself down, leaving a
-    // process with no window that never ends: there, skip the teardown.
+    // Qt's Wayland platform (6.4 and 6.8 alike) can deadlock tearing itself down,
+    // leaving a process with no window that never ends: there, skip the teardown.
     if (QGuiApplication::platformName() == QLatin1String("wayland"))
         std::_Exit(status);
     return status;

@@ -8,7 +8,7 @@ build_dir="$project_root/build"
 build_packages=(cmake make g++ qt6-base-dev libwayland-dev qt6-qpa-plugins qt6-wayland fonts-liberation2)
 
 # What building the Debian package adds: debian/control's Build-Depends and dpkg's tools.
-package_packages=(build-essential debhelper dpkg-dev)
+package_packages=(appstream build-essential debhelper dpkg-dev)
 
 # install_missing PACKAGE...: installs those not installed yet; nothing, not
 # even apt-get update, when all are there.

@@ -92,9 +92,10 @@ def check_control(deb):
     if fields.get("Version") != project_version():
         fail(f"package version {fields.get('Version')} is not project()'s {project_version()}")
     depends = {re.split(r"[ (]", d.strip())[0] for d in fields.get("Depends", "").split(",")}
-    for needed in ("libqt6widgets6", "libqt6gui6", "fonts-liberation2"):
-        if needed not in depends:
-            fail(f"Depends lacks {needed}")
+    # Debian 13 renamed Qt's libraries for its 64-bit time_t (libqt6gui6t64): either name is Qt's.
+    for needed in ({"libqt6widgets6", "libqt6widgets6t64"}, {"libqt6gui6", "libqt6gui6t64"}, {"fonts-liberation2"}):
+        if not depends & needed:
+            fail(f"Depends lacks {' or '.join(sorted(needed))}")
     if fields.get("Recommends") != "qt6-wayland":
         fail(f"Recommends is {fields.get('Recommends')!r}, not qt6-wayland")
 

@@ -57,11 +57,13 @@ QList<InstalledFile> expectedFiles()
     return files;
 }
 
-// The attributes of every element as "element@attribute", and the text of the few leaf elements read here.
+// The attributes of every element as "element@attribute", and the text of the few leaf elements read here
+// ("developer/name" for the name inside a developer block).
 QMultiMap<QString, QString> metainfoValues(const QString &path)
 {
     static const QStringList leaves{QStringLiteral("id"), QStringLiteral("launchable"),
-                                    QStringLiteral("project_license"), QStringLiteral("metadata_license")};
+                                    QStringLiteral("project_license"), QStringLiteral("metadata_license"),
+                                    QStringLiteral("developer_name")};
     QMultiMap<QString, QString> values;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -75,6 +77,8 @@ QMultiMap<QString, QString> metainfoValues(const QString &path)
             values.insert(name + QLatin1Char('@') + attribute.name().toString(), attribute.value().toString());
         if (leaves.contains(name))
             values.insert(name, xml.readElementText());
+        else if (name == QLatin1String("developer") && xml.readNextStartElement() && xml.name() == QLatin1String("name"))
+            values.insert(QStringLiteral("developer/name"), xml.readElementText());
     }
     return values;
 }
@@ -212,6 +216,9 @@ void TestInstall::metainfoNamesTheEntry()
     QCOMPARE(values.values(QStringLiteral("project_license")), QStringList{QStringLiteral("MIT")});
     QCOMPARE(values.values(QStringLiteral("content_rating@type")), QStringList{QStringLiteral("oars-1.1")});
     QCOMPARE(values.values(QStringLiteral("screenshot@type")), QStringList{QStringLiteral("default")});
+    // Once, in the form of the AppStream found when configuring: 1.0's block or 0.16's element.
+    QCOMPARE(values.values(QStringLiteral("developer/name")) + values.values(QStringLiteral("developer_name")),
+             QStringList{QStringLiteral("The Velkaris developers")});
 }
 
 void TestInstall::versionsAgree_data()

@@ -300,8 +300,9 @@ void TestWayland::screenshotMatchesDesign_data()
 
     QTest::newRow("scale 1") << 1.0 << 0.0;
     QTest::newRow("scale 2") << 2.0 << 0.0;
-    // Qt 6.4 knows whole scales only: it draws at 2 and sway shrinks that to 1.5,
-    // which blurs each edge by about a pixel.
+    // At 1.5 the buttons' one-pixel frames fall on half pixels, whether Qt draws at 2
+    // and sway shrinks that (Qt 6.4, whole scales only) or Qt draws at 1.5 itself
+    // through the fractional-scale protocol (Qt 6.8): both need about 0.2 here.
     QTest::newRow("scale 1.5") << 1.5 << 0.3;
 }
 
@@ -570,9 +571,13 @@ void TestWayland::clientSideFrame()
     QVERIFY2(keep(drawn({200, 6, 76, 18}) > 0.05), "the title");
     QVERIFY2(keep(drawn({450, 6, 18, 18}) > 0.05), "the close button");
     QVERIFY2(keep(drawn({40, 6, 150, 18}) == 0), "nothing between the icon and the title");
-    QEXPECT_FAIL("", "Qt 6.4's frame draws maximize and minimize whatever the window's flags", Continue);
+    QEXPECT_FAIL("", "Qt's frame (6.4 and 6.8 alike) draws maximize and minimize whatever the window's flags", Continue);
     QVERIFY2(drawn({404, 6, 41, 18}) == 0, "no maximize or minimize button");
 }
+
+// The status the program ends with when its compositor goes away is Qt's: Qt 6.4's
+// Wayland platform calls exit(1), Qt 6.8's _exit(-1), which leaves no room to change it.
+constexpr int WaylandLostStatus = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) ? 255 : 1;
 
 void TestWayland::serverGoesAway_data()
 {
@@ -599,7 +604,7 @@ void TestWayland::serverGoesAway()
     QVERIFY2(server.program.waitForFinished(5000), "still running 5 s after its display went away");
     qInfo("ended %lld ms after its display", clock.elapsed());
     QCOMPARE(server.program.exitStatus(), QProcess::NormalExit); // no abort, no core dump
-    QCOMPARE(server.program.exitCode(), 1);
+    QCOMPARE(server.program.exitCode(), kind == PrivateServer::Weston ? WaylandLostStatus : 1);
 }
 
 void TestWayland::platformIsQtsChoice_data()
