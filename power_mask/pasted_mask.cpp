@@ -61,17 +61,18 @@ std::optional<int> MaskFromText(QStringView text)
     // [0-9], not \d: Qt matches Unicode digits with \d, which the server never reads.
     static const QRegularExpression plainDecimal(QStringLiteral("^[0-9]+$"));
     const QStringView trimmed = text.trimmed();
-    if (plainDecimal.match(trimmed).hasMatch())
+    // Matched as QString: matching a view has a different name from Qt 6.5 on.
+    if (plainDecimal.match(trimmed.toString()).hasMatch())
         return DecimalMask(trimmed);
 
     static const QRegularExpression setting(
             QStringLiteral("^[/\\\\]?(?:rcon\\h+)?(?:set[asu]?\\h+)?g_forcePowerDisable\\h+(\\S.*)$"),
             QRegularExpression::CaseInsensitiveOption);
-    std::optional<QStringView> lastValue;
+    std::optional<QString> lastValue;
     ForEachCommand(text, [&lastValue](QStringView command) {
-        const QRegularExpressionMatch match = setting.match(command.trimmed());
+        const QRegularExpressionMatch match = setting.match(command.trimmed().toString());
         if (match.hasMatch())
-            lastValue = match.capturedView(1);
+            lastValue = match.captured(1);
     });
     if (!lastValue)
         return std::nullopt;
