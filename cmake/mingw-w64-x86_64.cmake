@@ -8,8 +8,9 @@ set(CMAKE_C_COMPILER ${mingw_triple}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_triple}-windres)
 
-# Headers and libraries of the target only; programs (moc, rcc) from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triple})
+# Headers, libraries and packages of the target only: MinGW-w64's own and
+# those under CMAKE_PREFIX_PATH (Qt for Windows); programs (moc, rcc) from the host.
+set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triple} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

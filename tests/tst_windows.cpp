@@ -44,7 +44,10 @@ const QSet<QString> SystemDlls{
         "dwmapi.dll",   "dwrite.dll", "dxgi.dll",     "gdi32.dll",   "imm32.dll",    "kernel32.dll",
         "msvcrt.dll",   "netapi32.dll", "ole32.dll",  "oleaut32.dll", "setupapi.dll", "shcore.dll",
         "shell32.dll",  "shlwapi.dll", "user32.dll",  "userenv.dll", "uxtheme.dll",  "version.dll",
-        "winmm.dll",    "ws2_32.dll", "wtsapi32.dll", "mpr.dll",     "crypt32.dll",  "bcrypt.dll"};
+        "winmm.dll",    "ws2_32.dll", "wtsapi32.dll", "mpr.dll",     "crypt32.dll",  "bcrypt.dll",
+        // API sets, which Windows 8 and later resolve to their own DLLs
+        "api-ms-win-core-synch-l1-2-0.dll", "api-ms-win-core-winrt-l1-1-0.dll",
+        "api-ms-win-core-winrt-string-l1-1-0.dll"};
 
 // Wine, in a prefix of the tests' own (WINEPREFIX in the session's private home).
 QProcessEnvironment WineEnvironment()
@@ -197,7 +200,8 @@ void TestWindows::exeCarriesItsResources()
     QFETCH(QStringList, parts);
 
     QProcess wrestool;
-    wrestool.start(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("--type=") + type, exePath()});
+    wrestool.start(QStringLiteral("wrestool"),
+                   {QStringLiteral("-x"), QStringLiteral("--raw"), QStringLiteral("--type=") + type, exePath()});
     QVERIFY(wrestool.waitForFinished(10000));
     const QByteArray resource = wrestool.readAllStandardOutput();
     QVERIFY2(!resource.isEmpty(), "no such resource");
@@ -215,7 +219,7 @@ void TestWindows::zipHoldsTheProgramAndItsLicences()
     QVERIFY2(QFileInfo(zip).fileName() == QLatin1String("velkaris-1.0-windows-x64.zip"), qPrintable(zip));
     QStringList files = x11::tool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip}).split(QLatin1Char('\n'));
     files.sort();
-    QCOMPARE(files, (QStringList{"LICENSE", "Qt/GPL-3.0.txt", "Qt/LGPL-3.0.txt", "Qt/copyright.txt",
+    QCOMPARE(files, (QStringList{"LICENSE", "Qt/", "Qt/GPL-3.0.txt", "Qt/LGPL-3.0.txt", "Qt/copyright.txt",
                                  "README.txt", "velkaris.exe"}));
 
     QFile readme(unpacked().filePath(QStringLiteral("README.txt")));

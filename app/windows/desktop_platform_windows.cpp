@@ -1,4 +1,4 @@
-#include "desktop_platform.h"
+#include "../desktop_platform.h"
 
 void PrepareDesktopPlatform()
 {
