@@ -143,7 +143,6 @@ private Q_SLOTS:
     void fixedWindow();
     void userPaths_data();
     void userPaths();
-    void typedTextIsRestored();
     void closingEndsProgram();
 };
 
@@ -283,6 +282,7 @@ void TestWindows::userPaths_data()
 
     const auto click = [](QPointF pos) { return Step([pos](const Velkaris &v) { v.click(pos); }); };
     const auto keys = [](const char *k) { return Step([k](const Velkaris &v) { v.keys(QString::fromLatin1(k)); }); };
+    const auto type = [](const char *t) { return Step([t](const Velkaris &v) { v.type(QString::fromLatin1(t)); }); };
     const auto offer = [](const char *text) {
         return Step([text](const Velkaris &) {
             x11::offerClipboard(QString::fromLatin1(text));
@@ -301,6 +301,8 @@ void TestWindows::userPaths_data()
     QTest::newRow("Alt+A, then Alt+R") << QList<Step>{keys("alt+a"), keys("alt+r")} << "0";
     QTest::newRow("a mask on the X clipboard, Ctrl+V")
             << QList<Step>{offer("set g_forcePowerDisable \"8256\""), keys("ctrl+v")} << "8256";
+    QTest::newRow("text typed into the command field is restored")
+            << QList<Step>{click(HealBox), click(CommandField), keys("End BackSpace BackSpace"), type("99")} << "1";
 }
 
 void TestWindows::userPaths()
@@ -318,18 +320,6 @@ void TestWindows::userPaths()
     }
     copyCommand(velkaris);
     QTRY_COMPARE(x11::selection(QStringLiteral("clipboard")), command(total));
-}
-
-void TestWindows::typedTextIsRestored()
-{
-    Velkaris velkaris;
-    QVERIFY(velkaris.isOpen());
-    velkaris.click(HealBox);
-    velkaris.click(CommandField);
-    velkaris.keys(QStringLiteral("End BackSpace BackSpace"));
-    velkaris.type(QStringLiteral("99"));
-    copyCommand(velkaris);
-    QTRY_COMPARE(x11::selection(QStringLiteral("clipboard")), command(QStringLiteral("1")));
 }
 
 void TestWindows::closingEndsProgram()
