@@ -359,11 +359,15 @@ void TestWayland::noGlDriverAndNothingSaid_data()
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<bool>("glDriver");
 
+    // Qt 6.4 loads its EGL integration at start to learn whether it may draw
+    // a frame, unless told not to draw one; Qt 6.8 loads it only to draw with
+    // it, so there a user's own settings load no driver either.
+    const bool userSettingLoadsGl = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
     QTest::newRow("sway draws the frames: shared memory only") << QStringList() << false;
     QTest::newRow("the user's own buffer integration is kept")
-            << QStringList{"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=wayland-egl"} << true;
+            << QStringList{"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=wayland-egl"} << userSettingLoadsGl;
     QTest::newRow("the user's own frame setting is kept")
-            << QStringList{"QT_WAYLAND_DISABLE_WINDOWDECORATION=0"} << true;
+            << QStringList{"QT_WAYLAND_DISABLE_WINDOWDECORATION=0"} << userSettingLoadsGl;
 }
 
 void TestWayland::noGlDriverAndNothingSaid()
