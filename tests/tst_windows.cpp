@@ -319,7 +319,8 @@ void TestWindows::userPaths()
             return;
     }
     copyCommand(velkaris);
-    QTRY_COMPARE(x11::selection(QStringLiteral("clipboard")), command(total));
+    // Wine serves the clipboard from a process of its own, slow to answer on a busy machine.
+    QTRY_COMPARE_WITH_TIMEOUT(x11::selection(QStringLiteral("clipboard")), command(total), 30000);
 }
 
 void TestWindows::closingEndsProgram()

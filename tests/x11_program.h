@@ -3,12 +3,14 @@
 // A program's window on the tests' X server, driven by real X input
 // (xdotool) and read back through window properties (xprop, xwininfo), the
 // clipboard (xclip) and screenshots.
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QThread>
 
 namespace x11 {
 
@@ -67,7 +69,16 @@ public:
         if (ownPid)
             search << QStringLiteral("--pid") << QString::number(process.processId());
         search << QStringLiteral("--name") << QStringLiteral("^%1$").arg(title);
-        window = tool(QStringLiteral("xdotool"), search, {}, msecs).section(QLatin1Char('\n'), 0, 0);
+        QElapsedTimer clock;
+        clock.start();
+        // xdotool gives up at once when a window it looks at goes away meanwhile:
+        // look again while there is time.
+        while (window.isEmpty() && clock.elapsed() < msecs) {
+            window = tool(QStringLiteral("xdotool"), search, {}, int(msecs - clock.elapsed()))
+                             .section(QLatin1Char('\n'), 0, 0);
+            if (window.isEmpty())
+                QThread::msleep(50);
+        }
         if (!window.isEmpty())
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         return !window.isEmpty();
