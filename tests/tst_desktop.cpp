@@ -493,6 +493,20 @@ void TestDesktop::sessionLetsNothingOfTheCallerIn()
     QVERIFY(QDir::homePath() != QDir(QStringLiteral("/root")).absolutePath());
 }
 
+namespace {
+
+// The end of a text file, for a failure message.
+QString lastLines(const QString &path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("(%1 cannot be read)").arg(path);
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    return lines.mid(qMax(0, lines.size() - count)).join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 void TestDesktop::touchesNothingButTheDisplay_data()
 {
     QTest::addColumn<bool>("sessionBus");
@@ -529,7 +543,8 @@ void TestDesktop::touchesNothingButTheDisplay()
         QVERIFY(velkaris.isOpen());
         velkaris.click(AllCentre);
         velkaris.keys(QStringLiteral("alt+F4"));
-        QVERIFY(velkaris.process.waitForFinished(10000));
+        if (!velkaris.process.waitForFinished(10000))
+            QFAIL(qPrintable(QStringLiteral("still running 10 s after Alt+F4; the trace ends:\n") + lastLines(log, 30)));
         QCOMPARE(velkaris.process.exitCode(), 0);
     }
     bus.terminate();

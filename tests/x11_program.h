@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QThread>
 
+#include <csignal>
+
 namespace x11 {
 
 // Runs a desktop tool to its end and gives back what it printed.
@@ -55,9 +57,19 @@ public:
     }
     ~Program()
     {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(3000);
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.kill();
+        process.waitForFinished(3000);
+        // A wrapper killed (strace, say) leaves its child running, and its
+        // window on screen for the next test's search by title.
+        if (!window.isEmpty()) {
+            QProcess owner;
+            owner.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), window});
+            bool found = false;
+            const pid_t pid = owner.waitForFinished(3000) ? owner.readAllStandardOutput().trimmed().toInt(&found) : 0;
+            if (found && pid > 0)
+                ::kill(pid, SIGKILL);
         }
     }
 
