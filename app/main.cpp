@@ -28,7 +28,8 @@ int main(int argc, char *argv[])
     window.show();
     const int status = app.exec();
     // Qt's Wayland platform (6.4 and 6.8 alike) can deadlock tearing itself down,
-    // leaving a process with no window that never ends: there, skip the teardown.
+    // leaving a process with no window that never ends: there, skip the teardown
+    // (bench/wayland_teardown tells whether the Qt installed still needs this).
     if (QGuiApplication::platformName() == QLatin1String("wayland"))
         std::_Exit(status);
     return status;
