@@ -84,6 +84,8 @@ struct Toplevel
 
 std::optional<Toplevel> findToplevel(qint64 pid, const QJsonObject &node)
 {
+    if (pid <= 0) // a process that has ended; sway's own nodes have no pid either
+        return std::nullopt;
     if (node.value(QLatin1String("pid")).toInteger() == pid) {
         const QJsonObject rect = node.value(QLatin1String("rect")).toObject();
         const QJsonObject window = node.value(QLatin1String("window_rect")).toObject();
@@ -443,6 +445,10 @@ public:
 
     bool startProgram()
     {
+        if (!ready) {
+            qWarning("%s did not come up within 10 s", kind == Weston ? "weston" : "Xvfb");
+            return false;
+        }
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         program.start(QStringLiteral(VELKARIS_BINARY), QStringList());
@@ -497,6 +503,7 @@ public:
     QProcess program;
 
 private:
+    bool ready = false; // the server tells its display or socket, so a program can connect
     void startWeston()
     {
         // A name of its own: a killed weston leaves its socket file behind.
@@ -519,6 +526,7 @@ private:
         clock.start();
         while (!QFileInfo::exists(path) && clock.elapsed() < 10000 && server.state() == QProcess::Running)
             QTest::qWait(20);
+        ready = QFileInfo::exists(path);
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
     }
     void startXvfb()
@@ -533,7 +541,9 @@ private:
         clock.start();
         while (!server.canReadLine() && clock.elapsed() < 10000 && server.state() == QProcess::Running)
             server.waitForReadyRead(100);
-        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed());
+        const QString display = QString::fromLatin1(server.readLine()).trimmed();
+        ready = !display.isEmpty();
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + display);
     }
 };
 
@@ -642,7 +652,11 @@ void TestWayland::platformIsQtsChoice()
         const QByteArray tree = run(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
         return findToplevel(xvfb.program.processId(), QJsonDocument::fromJson(tree).object()).has_value();
     };
-    QVERIFY(QTest::qWaitFor([&] { return onSway() || xvfb.windowShown(); }, 10000));
+    const auto ended = [&] { return xvfb.program.state() == QProcess::NotRunning; };
+    QVERIFY(QTest::qWaitFor([&] { return ended() || onSway() || xvfb.windowShown(); }, 10000));
+    QVERIFY2(!ended(), qPrintable(QStringLiteral("ended with status %1: %2")
+                                          .arg(xvfb.program.exitCode())
+                                          .arg(QString::fromLocal8Bit(xvfb.program.readAllStandardError()))));
     QCOMPARE(onSway(), wayland);
     QCOMPARE(xvfb.windowShown(), !wayland);
 }
