@@ -531,8 +531,11 @@ private:
     }
     void startXvfb()
     {
-        // -displayfd picks a free display and tells its number when ready.
-        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+        // -displayfd picks a free display and tells its number. -noreset: by
+        // default an X server resets when its last client leaves, and refuses the
+        // program if it connects just then (after a window search, say), as no
+        // desktop's server does while a window manager stays connected.
+        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
                                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                               QStringLiteral("-screen"), QStringLiteral("0"),
                                               QStringLiteral("800x600x24")});
@@ -542,8 +545,17 @@ private:
         while (!server.canReadLine() && clock.elapsed() < 10000 && server.state() == QProcess::Running)
             server.waitForReadyRead(100);
         const QString display = QString::fromLatin1(server.readLine()).trimmed();
-        ready = !display.isEmpty();
         environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + display);
+        // Xvfb tells its display before it answers there: wait until the root window can be read.
+        const auto answers = [&] {
+            QProcess xprop;
+            xprop.setProcessEnvironment(environment);
+            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root")});
+            return xprop.waitForFinished(5000) && xprop.exitStatus() == QProcess::NormalExit && xprop.exitCode() == 0;
+        };
+        while (!display.isEmpty() && !(ready = answers()) && clock.elapsed() < 10000
+               && server.state() == QProcess::Running)
+            QTest::qWait(50);
     }
 };
 
