@@ -486,11 +486,8 @@ public:
     {
         if (kind == Weston)
             return !windowOnScreen(screenshot()).isEmpty();
-        QProcess search;
-        search.setProcessEnvironment(environment);
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QStringLiteral("^Velkaris$")});
-        return search.waitForFinished(5000) && search.exitCode() == 0;
+        return succeeds(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                    QStringLiteral("--name"), QStringLiteral("^Velkaris$")});
     }
     void stop(int signal) const { ::kill(pid_t(server.processId()), signal); }
 
@@ -504,6 +501,15 @@ public:
 
 private:
     bool ready = false; // the server tells its display or socket, so a program can connect
+    // Runs a desktop tool against this server; true when it ends with status 0.
+    bool succeeds(const QString &tool, const QStringList &arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(tool, arguments);
+        return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit
+                && process.exitCode() == 0;
+    }
     void startWeston()
     {
         // A name of its own: a killed weston leaves its socket file behind.
@@ -547,14 +553,8 @@ private:
         const QString display = QString::fromLatin1(server.readLine()).trimmed();
         environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + display);
         // Xvfb tells its display before it answers there: wait until the root window can be read.
-        const auto answers = [&] {
-            QProcess xprop;
-            xprop.setProcessEnvironment(environment);
-            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root")});
-            return xprop.waitForFinished(5000) && xprop.exitStatus() == QProcess::NormalExit && xprop.exitCode() == 0;
-        };
-        while (!display.isEmpty() && !(ready = answers()) && clock.elapsed() < 10000
-               && server.state() == QProcess::Running)
+        while (!display.isEmpty() && !(ready = succeeds(QStringLiteral("xprop"), {QStringLiteral("-root")}))
+               && clock.elapsed() < 10000 && server.state() == QProcess::Running)
             QTest::qWait(50);
     }
 };

@@ -64,10 +64,8 @@ public:
         // A wrapper killed (strace, say) leaves its child running, and its
         // window on screen for the next test's search by title.
         if (!window.isEmpty()) {
-            QProcess owner;
-            owner.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), window});
             bool found = false;
-            const pid_t pid = owner.waitForFinished(3000) ? owner.readAllStandardOutput().trimmed().toInt(&found) : 0;
+            const pid_t pid = xdotool({QStringLiteral("getwindowpid"), window}).toInt(&found);
             if (found && pid > 0)
                 ::kill(pid, SIGKILL);
         }
