@@ -6,9 +6,6 @@
 
 namespace {
 
-// Far beyond any server configuration; a stray paste of a whole file is refused unread.
-constexpr qsizetype LongestText = 64 * 1024;
-
 std::optional<int> DecimalMask(QStringView digits)
 {
     bool ok = false;
@@ -53,10 +50,13 @@ void ForEachCommand(QStringView text, Take take)
 
 } // namespace
 
-std::optional<int> MaskFromText(QStringView text)
+std::optional<int> MaskFromText(QStringView handed)
 {
-    if (text.size() > LongestText)
+    if (handed.size() > LongestMaskText)
         return std::nullopt;
+    QString withoutMarks = handed.toString();
+    withoutMarks.remove(QChar(0xFEFF));
+    const QStringView text = withoutMarks;
 
     // [0-9], not \d: Qt matches Unicode digits with \d, which the server never reads.
     static const QRegularExpression plainDecimal(QStringLiteral("^[0-9]+$"));
@@ -70,6 +70,9 @@ std::optional<int> MaskFromText(QStringView text)
             QRegularExpression::CaseInsensitiveOption);
     std::optional<QString> lastValue;
     ForEachCommand(text, [&lastValue](QStringView command) {
+        // Most lines of a long configuration set something else: no regular expression for them.
+        if (!command.contains(u"g_forcePowerDisable", Qt::CaseInsensitive))
+            return;
         const QRegularExpressionMatch match = setting.match(command.trimmed().toString());
         if (match.hasMatch())
             lastValue = match.captured(1);

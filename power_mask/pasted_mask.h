@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringView>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -9,4 +10,11 @@
 // server configuration, where the last command that sets it counts, read as
 // the server reads them: one per line or ';', '//' comments dropped. Gives
 // nothing for anything else, so that no guess ever reaches the boxes.
+// A byte-order mark (U+FEFF), wherever it stands, is not text: files joined
+// one after the other carry one at the start of each.
 std::optional<int> MaskFromText(QStringView text);
+
+// The longest text read for a mask, in characters (and a file's limit in
+// bytes): some fifty times the largest server configurations, and read in
+// about 20 ms (bench/mask_reading). Longer text gives nothing.
+inline constexpr qsizetype LongestMaskText = 4 * 1024 * 1024;

@@ -84,8 +84,22 @@ void TestPastedMask::maskFromText_data()
         utf8("set g_forcePowerDisable 2 // ; set g_forcePowerDisable 3\nset sv_fps 20"), 2);
     row("chained: two slashes inside quotes are no comment",
         utf8("set sv_hostname \"//\"; set g_forcePowerDisable 4"), 4);
-    row("a config just under the size limit",
-        QString(65000, u' ') + utf8("\nset g_forcePowerDisable 9"), 9);
+    row("a 66 KB configuration, the setting on its last line",
+        utf8("// bans\n") + QString(66 * 1024, u'\n') + utf8("set g_forcePowerDisable 9"), 9);
+    row("a megabyte of blank lines, then the setting",
+        QString(1 << 20, u'\n') + utf8("set g_forcePowerDisable 9"), 9);
+    row("exactly the longest text read",
+        QString(LongestMaskText - 1, u'\n') + utf8("9"), 9);
+
+    // Byte-order marks, wherever they stand (built with QChar: fromUtf8 drops a leading one).
+    const QString mark(QChar(0xFEFF));
+    row("a byte-order mark before a plain number", mark + utf8("64"), 64);
+    row("a second file's byte-order mark hides none of its first line",
+        mark + utf8("set g_forcePowerDisable 1\n") + mark + utf8("set g_forcePowerDisable 2\n"), 2);
+    row("files joined without a last line break",
+        mark + utf8("seta sv_fps 20") + mark + utf8("set g_forcePowerDisable 4"), Refused);
+    row("a byte-order mark inside the value", utf8("set g_forcePowerDisable \"8") + mark + utf8("256\""), 8256);
+    row("only a byte-order mark", mark, Refused);
 
     // Refused.
     row("empty", QString(), Refused);
@@ -128,8 +142,7 @@ void TestPastedMask::maskFromText_data()
         utf8("set g_forcePowerDisable 64\nset g_forcePowerDisable 0x40"), Refused);
     row("whole config without the variable", utf8("seta sv_hostname x\nseta g_gametype 3\n"), Refused);
     row("a megabyte of digits", QString(1 << 20, u'9'), Refused);
-    row("a megabyte ending in a valid setting",
-        QString(1 << 20, u'\n') + utf8("set g_forcePowerDisable 9"), Refused);
+    row("one character past the longest text read", QString(LongestMaskText, u'\n') + utf8("9"), Refused);
 }
 
 void TestPastedMask::maskFromText()
