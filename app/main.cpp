@@ -10,8 +10,9 @@
 
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> status = AnswerOptions(argc, argv))
-        return *status;
+    const StartOptions options = ReadOptions(argc, argv);
+    if (options.exitStatus)
+        return *options.exitStatus;
     // Qt sees only the program's name, so none of its options can restyle,
     // retitle, resize or mirror the window; the environment still picks the platform.
     int qtArgumentCount = 1;
@@ -26,6 +27,8 @@ int main(int argc, char *argv[])
 
     Form1 window;
     window.show();
+    if (!options.fileToRead.isEmpty())
+        window.readFileOnceShown(options.fileToRead);
     const int status = app.exec();
     // Qt's Wayland platform (6.4 and 6.8 alike) can deadlock tearing itself down,
     // leaving a process with no window that never ends: there, skip the teardown

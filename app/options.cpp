@@ -16,11 +16,12 @@ void Print(std::FILE *stream, const QString &text)
 }
 
 const char *const Usage =
-        "Usage: velkaris [--help | --version]\n"
+        "Usage: velkaris [--help | --version] [FILE]\n"
         "\n"
         "Shows a window with one box per force power; the powers ticked make the\n"
         "g_forcePowerDisable mask, and the field at the bottom shows the console\n"
-        "command that sets it.\n"
+        "command that sets it. Given a FILE, a server configuration, it ticks the\n"
+        "powers that the file's last g_forcePowerDisable setting disables.\n"
         "\n"
         "Keys in the window:\n"
         "  Alt+A                  tick every power (ALL)\n"
@@ -42,7 +43,7 @@ const char *const Usage =
 
 } // namespace
 
-std::optional<int> AnswerOptions(int argc, char *argv[])
+StartOptions ReadOptions(int argc, char *argv[])
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -56,16 +57,17 @@ std::optional<int> AnswerOptions(int argc, char *argv[])
     parser.addOptions({help, version});
 
     if (!parser.parse(arguments))
-        return Refuse(parser.errorText());
-    if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
-        return Refuse(QStringLiteral("unexpected argument '%1'").arg(extra.first()));
+        return {Refuse(parser.errorText()), {}};
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return {Refuse(QStringLiteral("unexpected argument '%1'").arg(files.at(1))), {}};
     if (parser.isSet(help)) {
         Print(stdout, QString::fromLatin1(Usage));
-        return 0;
+        return {0, {}};
     }
     if (parser.isSet(version)) {
         Print(stdout, QStringLiteral("velkaris " VELKARIS_VERSION "\n"));
-        return 0;
+        return {0, {}};
     }
-    return std::nullopt;
+    return {std::nullopt, files.value(0)};
 }

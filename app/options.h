@@ -1,8 +1,16 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
 
-// Answers --help and --version and refuses any other argument, before the
-// application object exists, so that no option ever reaches Qt. Gives the
-// exit status when the program should end without opening its window.
-std::optional<int> AnswerOptions(int argc, char *argv[]);
+struct StartOptions
+{
+    std::optional<int> exitStatus; // set when the program ends without opening its window
+    QString fileToRead;            // a server configuration to read once the window shows
+};
+
+// Answers --help and --version and refuses any other option, before the
+// application object exists, so that no option ever reaches Qt. Takes at
+// most one file name.
+StartOptions ReadOptions(int argc, char *argv[]);

@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "handed_text.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QDropEvent>
@@ -87,28 +89,53 @@ QStringList AccessibleCommandButton::keyBindingsForAction(const QString &actionN
     return {};
 }
 
-TextDrops::TextDrops(QWidget *target) : QObject(target)
+MaskDrops::MaskDrops(QWidget *target) : QObject(target)
 {
     target->setAcceptDrops(true);
     target->installEventFilter(this);
 }
 
-bool TextDrops::eventFilter(QObject *, QEvent *event)
+bool MaskDrops::eventFilter(QObject *, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::DragEnter:
+    case QEvent::DragEnter: {
+        // Read once as the drag enters; its data stays the same until it leaves.
+        auto *drag = static_cast<QDragEnterEvent *>(event);
+        const HandedText dragged = TextFromMimeData(drag->mimeData(), HandedBy::Drop);
+        dragHoldsMask = (drag->possibleActions() & Qt::CopyAction) && MaskIn(dragged);
+        if (dragHoldsMask) {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        } else {
+            drag->ignore();
+            if (drag->mimeData()->hasText() || drag->mimeData()->hasUrls())
+                Q_EMIT refused(WhyNoMask(dragged));
+        }
+        return true;
+    }
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (drag->mimeData()->hasText())
-            drag->acceptProposedAction();
+        if (dragHoldsMask) {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        } else {
+            drag->ignore();
+        }
         return true;
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (!drop->mimeData()->hasText())
-            return false;
-        drop->acceptProposedAction();
-        Q_EMIT dropped(drop->mimeData()->text());
+        const HandedText dropped = TextFromMimeData(drop->mimeData(), HandedBy::Drop);
+        const std::optional<int> mask = MaskIn(dropped);
+        if (mask && (drop->possibleActions() & Qt::CopyAction)) {
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            Q_EMIT this->dropped(*mask);
+        } else {
+            drop->setDropAction(Qt::IgnoreAction);
+            drop->ignore();
+            Q_EMIT refused(WhyNoMask(dropped));
+        }
         return true;
     }
     default:
@@ -157,14 +184,24 @@ void Notice::showOverWindow(const QString &text)
     expiry->start();
 }
 
-bool Notice::eventFilter(QObject *, QEvent *event)
+bool Notice::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
+    case QEvent::Shortcut: // a key taken by a shortcut comes as this alone
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
     case QEvent::Drop:
         hide();
+        break;
+    case QEvent::Move:
+    case QEvent::WindowStateChange:
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+    case QEvent::Close:
+        // A note over the middle of a window that has gone elsewhere would stand alone.
+        if (watched == parentWidget())
+            hide();
         break;
     default:
         break;

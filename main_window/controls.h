@@ -54,24 +54,31 @@ private:
     CommandButton *button() const;
 };
 
-// Passes on plain text dropped onto `target` or onto any of its children that
-// take no drops of their own.
-class TextDrops : public QObject
+// Takes drops onto `target`, or onto any of its children that take none of
+// their own, that hold a mask: as copies only, so that the source never
+// deletes what it offered. A drag without a mask is not taken at all, and
+// says why as it enters.
+class MaskDrops : public QObject
 {
     Q_OBJECT
 public:
-    explicit TextDrops(QWidget *target);
+    explicit MaskDrops(QWidget *target);
 
 Q_SIGNALS:
-    void dropped(const QString &text);
+    void dropped(int mask);
+    void refused(const QString &why);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool dragHoldsMask = false;
 };
 
 // A short note over the middle of its window, in the desktop's tool tip
-// colours, that goes by itself after a few seconds or at the next key,
-// click or drop. Screen readers present it as a tool tip when it shows.
+// colours, that goes by itself after a few seconds, at the next key, click,
+// shortcut or drop, and as soon as its window is moved, minimised,
+// deactivated or closed. Screen readers present it as a tool tip when it shows.
 class Notice : public QLabel
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "bulk_commands.h"
 #include "command_line.h"
 #include "controls.h"
+#include "handed_text.h"
 #include "pasted_mask.h"
 #include "window_icon.h"
 
@@ -13,8 +14,11 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -229,15 +233,20 @@ QAccessibleInterface *AccessibleControl(const QString &className, QObject *objec
 
 // Refused text changes nothing; the bell and a passing note say so, as many
 // desktops mute the bell and some platforms have none.
-void RefusePaste(QWidget &window, const QString &source)
+void ShowWhyNoMask(QWidget &window, const QString &why)
 {
     QApplication::beep();
     auto *notice = window.findChild<Notice *>(QString(), Qt::FindDirectChildrenOnly);
     if (!notice)
         notice = new Notice(&window);
-    notice->showOverWindow(source + QStringLiteral(
-            " no mask. Paste or drop a number from 0 to 262143, a console line"
-            " that sets g_forcePowerDisable, or a server configuration."));
+    notice->showOverWindow(why);
+}
+
+// A note about an earlier refusal would contradict the boxes just ticked.
+void HideNote(QWidget &window)
+{
+    if (auto *notice = window.findChild<Notice *>(QString(), Qt::FindDirectChildrenOnly))
+        notice->hide();
 }
 
 } // namespace
@@ -323,18 +332,31 @@ void Form1::bindEvents()
     label6->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
     label1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
 
-    // A text field with the focus takes the paste keys first, and keeps its own paste.
-    const auto setPowersFrom = [this](const QString &text, const char *source) {
-        if (const std::optional<int> mask = MaskFromText(text))
+    // A text field with the focus takes the paste keys first, and keeps its own
+    // paste. Every paste key of the platform counts, not only Ctrl+V.
+    const auto setPowersFrom = [this](const HandedText &handed) {
+        if (const std::optional<int> mask = MaskIn(handed)) {
+            HideNote(*this);
             SetPowers(*mask, powerBoxes);
-        else
-            RefusePaste(*this, QString::fromLatin1(source));
+        } else {
+            ShowWhyNoMask(*this, WhyNoMask(handed));
+        }
     };
     connect(new QShortcut(QKeySequence::Paste, this), &QShortcut::activated, this, [setPowersFrom] {
-        setPowersFrom(QApplication::clipboard()->text(), "The clipboard holds");
+        setPowersFrom(TextFromMimeData(QApplication::clipboard()->mimeData(), HandedBy::Clipboard));
     });
-    connect(new TextDrops(this), &TextDrops::dropped, this,
-            [setPowersFrom](const QString &text) { setPowersFrom(text, "The dropped text holds"); });
+    // A drop anywhere on the window is read as a mask, so no text field takes one.
+    for (const char *field : {"Text1", "Text2", "Text3"})
+        control<QLineEdit>(field)->setAcceptDrops(false);
+    auto *drops = new MaskDrops(this);
+    connect(drops, &MaskDrops::dropped, this, [this](int mask) {
+        HideNote(*this);
+        SetPowers(mask, powerBoxes);
+    });
+    connect(drops, &MaskDrops::refused, this, [this](const QString &why) { ShowWhyNoMask(*this, why); });
+    connect(this, &Form1::fileHandedOver, this, [setPowersFrom](const QString &path) {
+        setPowersFrom(TextFromFile(path, path));
+    });
     connect(timer1, &QTimer::timeout, this,
             [this] { RefreshCommandLine(*label2, *label5, *label4, *label3, *text1); });
 }
@@ -346,4 +368,26 @@ Control *Form1::control(const char *name) const
     if (!found)
         qFatal("Form1: the window's design has no %s named %s", Control::staticMetaObject.className(), name);
     return found;
+}
+
+void Form1::readFileOnceShown(const QString &path)
+{
+    // Read when the window first has the focus, so that a note lands over the
+    // window where the window manager put it; at the latest a second after
+    // showing, for window managers that give no focus.
+    auto *pending = new QObject(this);
+    const auto done = std::make_shared<bool>(false);
+    const auto readOnce = [this, path, pending, done] {
+        if (std::exchange(*done, true))
+            return;
+        pending->deleteLater();
+        Q_EMIT fileHandedOver(path);
+    };
+    connect(qApp, &QGuiApplication::focusWindowChanged, pending, [this, readOnce](QWindow *focus) {
+        if (focus && focus == windowHandle())
+            readOnce();
+    });
+    QTimer::singleShot(1000, pending, readOnce);
+    if (isActiveWindow())
+        readOnce();
 }

@@ -20,6 +20,13 @@ class Form1 : public QWidget
 public:
     explicit Form1(QWidget *parent = nullptr);
 
+    // Reads the file's mask into the boxes, as a dropped file's, once the
+    // window shows.
+    void readFileOnceShown(const QString &path);
+
+Q_SIGNALS:
+    void fileHandedOver(const QString &path);
+
 private:
     void buildControls();
     void bindEvents();

@@ -1,12 +1,22 @@
-// A mask pasted or dropped onto the window ticks its powers; text fields keep
-// their own paste and drop.
+// A mask pasted or dropped onto the window ticks its powers, from text or a
+// file; a drop is only ever a copy; text fields keep their own paste; the
+// note of a refusal stays with its window.
 #include "shown_window.h"
+#include "pasted_mask.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,23 +47,65 @@ void pasteWithKeys(ShownWindow &window, const QString &way, const QString &text)
         QTest::keyClick(window.form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
 }
 
-// Drags text in from outside and drops it at `pos`, through the window as the
-// platform delivers it, so that it lands on whatever control lies there.
-// Returns whether the drop was taken.
-bool dropText(ShownWindow &window, QPoint pos, const QString &text)
+// Sends one key as the keyboard's own key: a single event, without the
+// separate modifier presses that QTest::keyClick adds. A dedicated Paste key
+// has none, and a shortcut's key reaches the window as a shortcut alone.
+void pressKey(ShownWindow &window, QKeyCombination key)
+{
+    for (const bool press : {true, false}) // QTest::keyClick would press each modifier first
+        QTest::simulateEvent(window.form.windowHandle(), press, key.key(), key.keyboardModifiers(), QString(), false);
+}
+
+struct DropResult
+{
+    bool taken = false;                          // entered, moved over and dropped, all accepted
+    Qt::DropAction action = Qt::IgnoreAction;    // what the source is told to do
+};
+
+// A drag event whose source proposes `proposed`, as a text editor proposes
+// Move for a selection dragged out of it. Qt gives no setter for it.
+template <typename Event>
+struct Proposing : Event
+{
+    Proposing(QPoint pos, Qt::DropActions offered, const QMimeData *data, Qt::DropAction proposed)
+        : Event(pos, offered, data, Qt::LeftButton, Qt::NoModifier)
+    {
+        this->m_defaultAction = proposed;
+        this->m_dropAction = proposed;
+    }
+};
+
+// Drags data in from another program and drops it at `pos`. Through the
+// window, as the platform delivers it, the drag lands on whatever control
+// lies there, and the platform proposes its own action; sent to `target`
+// itself, the drag proposes `proposed`.
+DropResult dropData(QObject *target, QPoint pos, const QMimeData &data,
+                    Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction,
+                    Qt::DropAction proposed = Qt::MoveAction)
+{
+    Proposing<QDragEnterEvent> enter(pos, offered, &data, proposed);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return {};
+    Proposing<QDragMoveEvent> move(pos, offered, &data, proposed);
+    QCoreApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return {};
+    Proposing<QDropEvent> drop(pos, offered, &data, proposed);
+    QCoreApplication::sendEvent(target, &drop);
+    return {drop.isAccepted(), drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction};
+}
+
+DropResult dropData(ShownWindow &window, QPoint pos, const QMimeData &data)
+{
+    return dropData(window.form.windowHandle(), pos, data);
+}
+
+DropResult dropText(ShownWindow &window, QPoint pos, const QString &text)
 {
     QMimeData data;
     data.setText(text);
-    QWindow *handle = window.form.windowHandle();
-    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(handle, &enter);
-    QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(handle, &move);
-    if (!move.isAccepted())
-        return false;
-    QDropEvent drop(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(handle, &drop);
-    return drop.isAccepted();
+    return dropData(window, pos, data);
 }
 
 } // namespace
@@ -66,11 +118,21 @@ private Q_SLOTS:
     void pasteSetsBoxes();
     void waysIn_data();
     void waysIn();
+    void dropIsOnlyACopy_data();
+    void dropIsOnlyACopy();
+    void files_data();
+    void files();
+    void fileNamedAtStart();
+    void tooLongToRead();
+    void everyPasteKey_data();
+    void everyPasteKey();
     void textFieldsKeepTheirOwn_data();
     void textFieldsKeepTheirOwn();
     void refusalIsShown_data();
     void refusalIsShown();
     void acceptedPasteShowsNothing();
+    void noteStaysWithItsWindow_data();
+    void noteStaysWithItsWindow();
 };
 
 void TestPaste::pasteSetsBoxes_data()
@@ -158,7 +220,8 @@ void TestPaste::waysIn_data()
     const QString grip = QStringLiteral("set g_forcePowerDisable \"64\"");
     const QString hex = QStringLiteral("0x40");
     for (const char *way : {"Ctrl+V on Heal", "Shift+Insert on Heal", "Ctrl+V on Saber Throw",
-                            "drop on Heal", "drop on ALL", "drop on the black background"}) {
+                            "drop on Heal", "drop on ALL", "drop on the black background",
+                            "drop on the command field", "drop on the instruction line", "drop on the banner"}) {
         QTest::addRow("%s, a mask", way) << way << grip << "64";
         QTest::addRow("%s, hex", way) << way << hex << "18";
     }
@@ -173,11 +236,20 @@ void TestPaste::waysIn()
     ShownWindow window;
     QVERIFY(window.open());
     window.tick({2, 5});
+    const QString banner = window.field(3)->text();
+    const QString instruction = window.field(2)->text();
     if (way.startsWith(QLatin1String("drop"))) {
-        const QPoint at = way.endsWith(QLatin1String("Heal")) ? HealCentre
-                          : way.endsWith(QLatin1String("ALL")) ? AllCentre
-                                                                : QPoint(100, 170);
-        QVERIFY(dropText(window, at, text));
+        const QPoint at = way.endsWith(QLatin1String("Heal"))              ? HealCentre
+                          : way.endsWith(QLatin1String("ALL"))             ? AllCentre
+                          : way.endsWith(QLatin1String("command field"))   ? FieldCentre[1]
+                          : way.endsWith(QLatin1String("instruction line")) ? FieldCentre[2]
+                          : way.endsWith(QLatin1String("banner"))          ? FieldCentre[3]
+                                                                           : QPoint(100, 170);
+        const DropResult dropped = dropText(window, at, text);
+        // Taken as a copy, or not at all: the source keeps its text either way.
+        const bool holdsMask = total != QLatin1String("18");
+        QCOMPARE(dropped.taken, holdsMask);
+        QCOMPARE(dropped.action, holdsMask ? Qt::CopyAction : Qt::IgnoreAction);
     } else {
         if (way.endsWith(QLatin1String("Saber Throw")))
             window.box(18)->setFocus();
@@ -186,6 +258,46 @@ void TestPaste::waysIn()
     QCOMPARE(window.total(), total);
     QCOMPARE(sumOfTicked(window), total);
     QTRY_COMPARE(window.field(1)->text(), command(total));
+    QCOMPARE(window.field(3)->text(), banner);
+    QCOMPARE(window.field(2)->text(), instruction);
+}
+
+void TestPaste::dropIsOnlyACopy_data()
+{
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<int>("proposed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+
+    const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
+    const QString grip = QStringLiteral("64");
+    QTest::newRow("an editor's drag: Copy or Move, Move proposed")
+            << copyOrMove << int(Qt::MoveAction) << grip << true;
+    QTest::newRow("Copy or Move, Copy proposed") << copyOrMove << int(Qt::CopyAction) << grip << true;
+    QTest::newRow("Copy, Move or Link, Link proposed")
+            << (copyOrMove | Qt::LinkAction) << int(Qt::LinkAction) << grip << true;
+    QTest::newRow("Move only: never taken, as a copy is all the window makes")
+            << int(Qt::MoveAction) << int(Qt::MoveAction) << grip << false;
+    QTest::newRow("an editor's drag without a mask is not taken")
+            << copyOrMove << int(Qt::MoveAction) << QStringLiteral("Grip and Drain") << false;
+}
+
+void TestPaste::dropIsOnlyACopy()
+{
+    QFETCH(int, offered);
+    QFETCH(int, proposed);
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    QMimeData data;
+    data.setText(text);
+    const DropResult dropped = dropData(&window.form, HealCentre, data, Qt::DropActions(offered),
+                                        Qt::DropAction(proposed));
+    QCOMPARE(dropped.taken, taken);
+    QCOMPARE(dropped.action, taken ? Qt::CopyAction : Qt::IgnoreAction);
+    QCOMPARE(window.total(), taken ? QStringLiteral("64") : QStringLiteral("0"));
 }
 
 void TestPaste::textFieldsKeepTheirOwn_data()
@@ -197,7 +309,6 @@ void TestPaste::textFieldsKeepTheirOwn_data()
     for (const int field : {1, 2, 3}) {
         QTest::addRow("Ctrl+V in the %s", names[field]) << field << "Ctrl+V";
         QTest::addRow("Shift+Insert in the %s", names[field]) << field << "Shift+Insert";
-        QTest::addRow("drop on the %s", names[field]) << field << "drop";
     }
 }
 
@@ -214,14 +325,10 @@ void TestPaste::textFieldsKeepTheirOwn()
     const QString pasted = QStringLiteral("set g_forcePowerDisable 64");
     const QString before = edit->text();
     QSignalSpy edits(edit, &QLineEdit::textEdited);
-    if (way == QLatin1String("drop")) {
-        QVERIFY(dropText(window, FieldCentre[field], pasted));
-    } else {
-        window.clickAt(FieldCentre[field]);
-        QCOMPARE(QApplication::focusWidget(), edit);
-        QTest::keyClick(window.form.windowHandle(), Qt::Key_End);
-        pasteWithKeys(window, way, pasted);
-    }
+    window.clickAt(FieldCentre[field]);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QTest::keyClick(window.form.windowHandle(), Qt::Key_End);
+    pasteWithKeys(window, way, pasted);
     QCOMPARE(edits.size(), 1); // the field took the text (the timer may have replaced it since)
     QVERIFY(edits.first().first().toString().contains(pasted));
     QCOMPARE(window.total(), QStringLiteral("18"));
@@ -258,6 +365,7 @@ void TestPaste::refusalIsShown_data()
     QTest::newRow("Shift+Insert, gone at a click") << "Shift+Insert" << "clipboard" << "a click";
     QTest::newRow("dropped, gone by itself") << "drop" << "dropped text" << "time";
     QTest::newRow("Ctrl+V, gone when a good mask is dropped") << "Ctrl+V" << "clipboard" << "a drop";
+    QTest::newRow("Ctrl+V, gone at Alt+A, a shortcut's key alone") << "Ctrl+V" << "clipboard" << "a shortcut";
 }
 
 void TestPaste::refusalIsShown()
@@ -271,7 +379,7 @@ void TestPaste::refusalIsShown()
     window.tick({2, 5});
     const QString hex = QStringLiteral("0x40");
     if (way == QLatin1String("drop"))
-        QVERIFY(dropText(window, HealCentre, hex));
+        QVERIFY(!dropText(window, HealCentre, hex).taken); // the note tells why as it enters
     else
         pasteWithKeys(window, way, hex);
     QCOMPARE(window.total(), QStringLiteral("18"));
@@ -301,8 +409,11 @@ void TestPaste::refusalIsShown()
     } else if (dismissal == QLatin1String("a click")) {
         window.clickAt(QPoint(100, 170)); // the black background
         QVERIFY(note->isHidden());
+    } else if (dismissal == QLatin1String("a shortcut")) {
+        pressKey(window, Qt::ALT | Qt::Key_A);
+        QVERIFY(note->isHidden());
     } else if (dismissal == QLatin1String("a drop")) {
-        QVERIFY(dropText(window, HealCentre, QStringLiteral("64")));
+        QVERIFY(dropText(window, HealCentre, QStringLiteral("64")).taken);
         QVERIFY(note->isHidden());
         QCOMPARE(window.total(), QStringLiteral("64"));
     } else {
@@ -311,20 +422,220 @@ void TestPaste::refusalIsShown()
         QTRY_VERIFY_WITH_TIMEOUT(note->isHidden(), 10000);
     }
     QVERIFY(notes(window).isEmpty());
-    QCOMPARE(window.total(), dismissal == QLatin1String("a drop") ? QStringLiteral("64") : QStringLiteral("18"));
+    const QString total = dismissal == QLatin1String("a drop")       ? QStringLiteral("64")
+                          : dismissal == QLatin1String("a shortcut") ? QStringLiteral("262143")
+                                                                      : QStringLiteral("18");
+    QCOMPARE(window.total(), total);
 }
 
 void TestPaste::acceptedPasteShowsNothing()
 {
     ShownWindow window;
     QVERIFY(window.open());
-    pasteWithKeys(window, QStringLiteral("Ctrl+V"), QStringLiteral("0x40"));
+    const QList<QKeySequence> pasteKeys = QKeySequence::keyBindings(QKeySequence::Paste);
+    putOnClipboard(QStringLiteral("0x40"));
+    pressKey(window, pasteKeys.first()[0]);
     QCOMPARE(notes(window).size(), 1);
-    pasteWithKeys(window, QStringLiteral("Ctrl+V"), QStringLiteral("8256"));
+    putOnClipboard(QStringLiteral("8256"));
+    pressKey(window, pasteKeys.last()[0]);
     QVERIFY(notes(window).isEmpty());
-    pasteWithKeys(window, QStringLiteral("Ctrl+V"), QStringLiteral("1"));
+    QCOMPARE(window.total(), QStringLiteral("8256"));
+    putOnClipboard(QStringLiteral("1"));
+    pressKey(window, pasteKeys.first()[0]);
     QVERIFY(notes(window).isEmpty());
     QCOMPARE(window.total(), QStringLiteral("1"));
+}
+
+void TestPaste::everyPasteKey_data()
+{
+    QTest::addColumn<QKeySequence>("key");
+    // The platform's own list: on X11 it holds F18 and the Paste key too.
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Paste))
+        QTest::newRow(qPrintable(key.toString())) << key;
+}
+
+void TestPaste::everyPasteKey()
+{
+    QFETCH(QKeySequence, key);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick({2, 5});
+    putOnClipboard(QStringLiteral("0x40"));
+    pressKey(window, key[0]);
+    QCOMPARE(notes(window).size(), 1);
+    QCOMPARE(window.total(), QStringLiteral("18"));
+    putOnClipboard(QStringLiteral("set g_forcePowerDisable 8256"));
+    pressKey(window, key[0]);
+    QCOMPARE(window.total(), QStringLiteral("8256"));
+    QVERIFY(notes(window).isEmpty());
+    QTRY_COMPARE(window.field(1)->text(), command(QStringLiteral("8256")));
+}
+
+void TestPaste::noteStaysWithItsWindow_data()
+{
+    QTest::addColumn<QString>("then");
+    for (const char *then : {"moved", "minimised", "deactivated", "closed"})
+        QTest::newRow(then) << then;
+}
+
+void TestPaste::noteStaysWithItsWindow()
+{
+    QFETCH(QString, then);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    pasteWithKeys(window, QStringLiteral("Ctrl+V"), QStringLiteral("0x40"));
+    QCOMPARE(notes(window).size(), 1);
+    QWidget *note = notes(window).first();
+
+    QWidget other; // another program's window, say
+    if (then == QLatin1String("moved")) {
+        window.form.move(window.form.pos() + QPoint(40, 30));
+    } else if (then == QLatin1String("minimised")) {
+        window.form.showMinimized();
+    } else if (then == QLatin1String("deactivated")) {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    } else {
+        window.form.close();
+    }
+    QTRY_VERIFY(note->isHidden());
+    QVERIFY(notes(window).isEmpty() || notes(window) == QList<QWidget *>{&other});
+}
+
+namespace {
+
+// Files as a file manager hands them over: as URLs, alone or several.
+struct Files
+{
+    QTemporaryDir dir;
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("could not write %s", qPrintable(file.fileName()));
+        return file.fileName();
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+};
+
+QMimeData *urls(const QStringList &paths)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> list;
+    for (const QString &path : paths)
+        list << (path.contains(QLatin1String("://")) ? QUrl(path) : QUrl::fromLocalFile(path));
+    data->setUrls(list);
+    // File managers offer the paths as text too.
+    data->setText(paths.join(u'\n'));
+    return data;
+}
+
+} // namespace
+
+void TestPaste::files_data()
+{
+    QTest::addColumn<QStringList>("names"); // in the fixture's folder, or a URL
+    QTest::addColumn<QString>("total");     // from Jump and Pull ticked, total 18
+    QTest::addColumn<QString>("note");      // the note's words; empty: no note
+
+    QTest::newRow("a server configuration") << QStringList{"server.cfg"} << "8256" << "";
+    QTest::newRow("a configuration saved with a byte-order mark") << QStringList{"bom.cfg"} << "64" << "";
+    QTest::newRow("a 66 KB configuration, the setting on its last line")
+            << QStringList{"long.cfg"} << "4" << "";
+    QTest::newRow("a file without a mask") << QStringList{"motd.txt"} << "18" << "\"motd.txt\" holds no mask";
+    QTest::newRow("two files") << QStringList{"server.cfg", "bom.cfg"} << "18" << "one file at a time, not from 2";
+    QTest::newRow("a folder") << QStringList{"configs"} << "18" << "\"configs\" is a folder";
+    QTest::newRow("a remote file") << QStringList{"https://example.org/server.cfg"} << "18"
+                                   << "is not a file on this computer";
+    QTest::newRow("a file that is gone") << QStringList{"gone.cfg"} << "18" << "\"gone.cfg\" could not be read";
+    QTest::newRow("a named pipe") << QStringList{"pipe"} << "18" << "\"pipe\" is not a plain file";
+    QTest::newRow("a file over the limit") << QStringList{"huge.cfg"} << "18" << "\"huge.cfg\" holds more than 4 MB";
+}
+
+void TestPaste::files()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, total);
+    QFETCH(QString, note);
+
+    Files files;
+    files.write(QStringLiteral("server.cfg"), ServerConfig);
+    files.write(QStringLiteral("bom.cfg"), "\xEF\xBB\xBFset g_forcePowerDisable 64\n");
+    files.write(QStringLiteral("long.cfg"), QByteArray(66 * 1024, '\n').replace(0, 9, "// bans\r\n")
+                                            + "set g_forcePowerDisable 4\n");
+    files.write(QStringLiteral("motd.txt"), "Welcome to the duel server\n");
+    files.write(QStringLiteral("huge.cfg"), QByteArray(LongestMaskText, ' ') + "\n8");
+    QVERIFY(QDir(files.dir.path()).mkdir(QStringLiteral("configs")));
+    QCOMPARE(mkfifo(QFile::encodeName(files.path(QStringLiteral("pipe"))).constData(), 0600), 0);
+    QStringList paths;
+    for (const QString &name : std::as_const(names))
+        paths << (name.contains(u':') ? name : files.path(name));
+
+    for (const QString way : {"drop", "paste"}) {
+        ShownWindow window;
+        QVERIFY(window.open());
+        window.tick({2, 5});
+        if (way == QLatin1String("drop")) {
+            const std::unique_ptr<QMimeData> data(urls(paths));
+            const DropResult dropped = dropData(window, QPoint(100, 170), *data);
+            QCOMPARE(dropped.taken, note.isEmpty());
+        } else { // copied in a file manager, pasted here
+            QApplication::clipboard()->setMimeData(urls(paths));
+            QTest::keyClick(window.form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(window.total(), total);
+        QCOMPARE(sumOfTicked(window), total);
+        const QList<QWidget *> shown = notes(window);
+        QCOMPARE(shown.size(), note.isEmpty() ? 0 : 1);
+        if (!note.isEmpty()) {
+            const QString text = qobject_cast<QLabel *>(shown.first())->text();
+            QVERIFY2(text.contains(note), qPrintable(way + QLatin1String(": ") + text));
+        }
+    }
+}
+
+void TestPaste::fileNamedAtStart()
+{
+    Files files;
+    const QString config = files.write(QStringLiteral("server.cfg"), ServerConfig);
+    {
+        ShownWindow window;
+        window.form.readFileOnceShown(config);
+        QCOMPARE(window.total(), QStringLiteral("0")); // not before the window shows
+        QVERIFY(window.open());
+        QTRY_COMPARE(window.total(), QStringLiteral("8256"));
+        QVERIFY(notes(window).isEmpty());
+    }
+    {
+        ShownWindow window;
+        window.form.readFileOnceShown(files.path(QStringLiteral("missing.cfg")));
+        QVERIFY(window.open());
+        QTRY_COMPARE(notes(window).size(), 1);
+        const QString text = qobject_cast<QLabel *>(notes(window).first())->text();
+        QVERIFY2(text.contains(QLatin1String("missing.cfg\" could not be read")), qPrintable(text));
+        QCOMPARE(window.total(), QStringLiteral("0"));
+    }
+}
+
+void TestPaste::tooLongToRead()
+{
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick({2, 5});
+    const QString setting = QStringLiteral("\nset g_forcePowerDisable 64");
+    // The longest text read still ticks; one character more says why it does not.
+    pasteWithKeys(window, QStringLiteral("Ctrl+V"), QString(LongestMaskText - setting.size(), u' ') + setting);
+    QCOMPARE(window.total(), QStringLiteral("64"));
+    QVERIFY(notes(window).isEmpty());
+    pasteWithKeys(window, QStringLiteral("Ctrl+V"), QString(LongestMaskText + 1 - setting.size(), u' ') + setting);
+    QCOMPARE(window.total(), QStringLiteral("64"));
+    QCOMPARE(notes(window).size(), 1);
+    const QString text = qobject_cast<QLabel *>(notes(window).first())->text();
+    QVERIFY2(text.contains(QLatin1String("The clipboard holds more than 4 MB")), qPrintable(text));
 }
 
 QTEST_MAIN(TestPaste)
