@@ -5,6 +5,7 @@
 #include "x11_program.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDrag>
 #include <QGuiApplication>
 #include <QImage>
@@ -47,7 +48,7 @@ QProcessEnvironment SessionEnvironment()
 class Velkaris : public x11::Program
 {
 public:
-    explicit Velkaris(int dpi = 96, const QStringList &wrapper = {})
+    explicit Velkaris(int dpi = 96, const QStringList &wrapper = {}, const QStringList &arguments = {})
         : x11::Program(dpi / 96.0)
     {
         tool(QStringLiteral("xrdb"), {QStringLiteral("-merge")},
@@ -59,7 +60,7 @@ public:
                                environment.value(QStringLiteral("ASAN_OPTIONS"))
                                        + QStringLiteral(":detect_leaks=0"));
         }
-        start(wrapper + QStringList{QStringLiteral(VELKARIS_BINARY)}, environment);
+        start(wrapper + QStringList{QStringLiteral(VELKARIS_BINARY)} + arguments, environment);
         findWindow(QStringLiteral("Velkaris"), wrapper.isEmpty()); // a wrapper's pid is not the window's
     }
     static QString selection(const QString &which) { return x11::selection(which); }
@@ -73,6 +74,7 @@ const QPointF AllCentre(420, 168);
 const QPointF ResetCentre(356, 168);
 const QPointF ResetFrame(329, 175);
 const QPointF CommandField(236, 201);
+const QPointF Banner(240, 18);
 
 // Selects the whole command in the field, lets the timer rewrite it for a
 // while, and copies it with Ctrl+C.
@@ -82,6 +84,13 @@ void copyCommand(const Velkaris &velkaris)
     velkaris.keys(QStringLiteral("ctrl+a"));
     QTest::qWait(300);
     velkaris.keys(QStringLiteral("ctrl+c"));
+}
+
+// Copies the command and reads it back, for a QTRY_ that copies again until the program answers.
+QString copiedCommand(const Velkaris &velkaris)
+{
+    copyCommand(velkaris);
+    return Velkaris::selection(QStringLiteral("clipboard"));
 }
 
 } // namespace
@@ -113,6 +122,13 @@ private Q_SLOTS:
     void dropMask_data();
     void dropMask();
     void refusedPasteShowsANote();
+    void dragOutOfAnEditor_data();
+    void dragOutOfAnEditor();
+    void pasteKeyAfterARefusal();
+    void noteLeavesWithItsWindow_data();
+    void noteLeavesWithItsWindow();
+    void fileNamedAtStart_data();
+    void fileNamedAtStart();
 };
 
 void TestDesktop::windowManagerSeesFixedWindow_data()
@@ -714,10 +730,11 @@ void TestDesktop::dropMask()
     auto *drag = new QDrag(&source); // Qt deletes it once the drag is over
     drag->setMimeData(data);
     const Qt::DropAction done = drag->exec(Qt::CopyAction);
-    QCOMPARE(done, Qt::CopyAction); // Velkaris took the text, whatever it made of it
-    QTRY_VERIFY(served); // Velkaris may fetch the text after the drag is over
-    copyCommand(velkaris);
-    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(total));
+    // Taken as a copy when it holds a mask, else not at all.
+    QCOMPARE(done, total == QLatin1String("0") ? Qt::IgnoreAction : Qt::CopyAction);
+    QTRY_VERIFY(served);
+    // Velkaris may still be busy with the drag's end when the source's is over.
+    QTRY_COMPARE(copiedCommand(velkaris), command(total));
 }
 
 void TestDesktop::refusedPasteShowsANote()
@@ -743,6 +760,147 @@ void TestDesktop::refusedPasteShowsANote()
     QTRY_VERIFY(noteShare() < 0.01);
     copyCommand(velkaris);
     QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(QStringLiteral("1")));
+}
+
+namespace {
+
+// A Qt text editor on the same desktop, holding `text` all selected.
+struct TextEditor : x11::Program
+{
+    explicit TextEditor(const QString &text) : x11::Program(1)
+    {
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.setProcessEnvironment(SessionEnvironment());
+        process.start(QStringLiteral(TEXT_EDITOR_BINARY), {text});
+        findWindow(QStringLiteral("Text editor"), true);
+        // Clear of Velkaris, which the window manager puts near the middle.
+        xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window, QStringLiteral("40"),
+                 QStringLiteral("1000")});
+    }
+    // What the editor holds once the drag is over.
+    QString text()
+    {
+        process.closeWriteChannel();
+        process.waitForFinished(5000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+};
+
+} // namespace
+
+void TestDesktop::dragOutOfAnEditor_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QPointF>("target");
+    QTest::addColumn<QString>("total");
+
+    const QString grip = QStringLiteral("set g_forcePowerDisable \"8256\"");
+    QTest::newRow("a mask onto Team heal") << grip << TeamHealCaption << "8256";
+    QTest::newRow("hex onto Team heal, refused") << QStringLiteral("0x40") << TeamHealCaption << "0";
+    QTest::newRow("a mask onto the banner") << grip << Banner << "8256";
+    QTest::newRow("a mask onto the command field") << grip << CommandField << "8256";
+}
+
+void TestDesktop::dragOutOfAnEditor()
+{
+    QFETCH(QString, text);
+    QFETCH(QPointF, target);
+    QFETCH(QString, total);
+
+    Velkaris velkaris;
+    QVERIFY(velkaris.isOpen());
+    TextEditor editor(text);
+    QVERIFY(editor.isOpen());
+    const QString banner = velkaris.property(QStringLiteral("WM_NAME"));
+    // Press on the selected text, pull it out of the editor, let go over Velkaris.
+    editor.moveTo({30, 12});
+    editor.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (const QPointF step : {QPointF(45, 14), QPointF(60, 18), QPointF(90, 30)}) {
+        editor.moveTo(step);
+        QTest::qWait(50);
+    }
+    velkaris.moveTo(target - QPointF(20, 0));
+    QTest::qWait(300);
+    velkaris.moveTo(target);
+    QTest::qWait(300);
+    velkaris.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    QTest::qWait(300);
+    QCOMPARE(editor.text(), text); // a copy, never a move: the editor keeps what was dragged
+    copyCommand(velkaris);
+    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(total));
+}
+
+void TestDesktop::pasteKeyAfterARefusal()
+{
+    Velkaris velkaris;
+    QVERIFY(velkaris.isOpen());
+    velkaris.click(HealBox);
+    const int windows = velkaris.visibleWindows();
+    offerClipboard(QStringLiteral("0x40"));
+    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), QStringLiteral("0x40"));
+    velkaris.keys(QStringLiteral("ctrl+v"));
+    QTRY_COMPARE(velkaris.visibleWindows(), windows + 1);
+    offerClipboard(QStringLiteral("8256"));
+    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), QStringLiteral("8256"));
+    velkaris.keys(QStringLiteral("F18")); // the Paste key of some keyboards, with no modifier
+    QTRY_COMPARE(velkaris.visibleWindows(), windows);
+    copyCommand(velkaris);
+    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(QStringLiteral("8256")));
+}
+
+void TestDesktop::noteLeavesWithItsWindow_data()
+{
+    QTest::addColumn<QString>("action"); // xdotool's
+    QTest::addColumn<int>("left");       // the program's windows on screen afterwards, against before the note
+    QTest::newRow("moved") << "windowmove" << 0;
+    QTest::newRow("minimised") << "windowminimize" << -1;
+}
+
+void TestDesktop::noteLeavesWithItsWindow()
+{
+    QFETCH(QString, action);
+    QFETCH(int, left);
+
+    Velkaris velkaris;
+    QVERIFY(velkaris.isOpen());
+    velkaris.click(HealBox);
+    offerClipboard(QStringLiteral("0x40"));
+    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), QStringLiteral("0x40"));
+    const int windows = velkaris.visibleWindows();
+    velkaris.keys(QStringLiteral("ctrl+v"));
+    QTRY_COMPARE(velkaris.visibleWindows(), windows + 1);
+    QStringList arguments{action, velkaris.window};
+    if (action == QLatin1String("windowmove"))
+        arguments << QStringLiteral("300") << QStringLiteral("250");
+    velkaris.xdotool(arguments);
+    QTRY_COMPARE(velkaris.visibleWindows(), windows + left);
+}
+
+void TestDesktop::fileNamedAtStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("total"); // empty: the window opens and keeps running, nothing ticked
+    QTest::newRow("a server configuration") << "server.cfg" << "8256";
+    QTest::newRow("a file that is not there: the window opens all the same") << "missing.cfg" << "";
+}
+
+void TestDesktop::fileNamedAtStart()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, total);
+
+    QTemporaryDir folder;
+    QFile config(folder.filePath(QStringLiteral("server.cfg")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(ServerConfig);
+    config.close();
+    Velkaris velkaris(96, {}, {folder.filePath(name)});
+    QVERIFY(velkaris.isOpen());
+    QTest::qWait(1500); // past the latest moment the file is read
+    QCOMPARE(velkaris.process.state(), QProcess::Running);
+    QVERIFY(velkaris.visibleWindows() >= 1);
+    if (!total.isEmpty())
+        QTRY_COMPARE(copiedCommand(velkaris), command(total));
 }
 
 int main(int argc, char *argv[])

@@ -1,9 +1,11 @@
-// Long random use of the real window: clicks, keys, typing and pasting in any
+// Long random use of the real window: clicks, keys, typing and pasting into
+// the fields, masks and other text pasted or dropped onto the window, in any
 // order, with the total and the command checked against the ticked boxes.
 #include "shown_window.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QRandomGenerator>
 
 namespace {
@@ -18,6 +20,33 @@ QString randomText(QRandomGenerator &random, bool typed)
     for (int i = random.bounded(1, 6); i > 0; --i)
         text += alphabet.at(random.bounded(int(alphabet.size())));
     return text;
+}
+
+// What a user pastes or drops onto the window: mostly masks, some in a
+// console line, some out of range, some not masks at all.
+QString randomMaskText(QRandomGenerator &random)
+{
+    const int mask = random.bounded(262144 + 16);
+    switch (random.bounded(4)) {
+    case 0: return QString::number(mask);
+    case 1: return QStringLiteral("set g_forcePowerDisable \"%1\"").arg(mask);
+    case 2: return QStringLiteral("seta g_gametype 3\nseta g_forcePowerDisable %1 // duel\n").arg(mask);
+    default: return randomText(random, false);
+    }
+}
+
+// Drops text from another program at `pos`, as the platform delivers it.
+void dropText(QWindow *window, QPoint pos, const QString &text)
+{
+    QMimeData data;
+    data.setText(text);
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted())
+        return;
+    QDropEvent drop(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
 }
 
 } // namespace
@@ -66,6 +95,12 @@ void TestRandomUse::randomUse()
             window.clickAt(FieldCentre[random.bounded(1, 4)]);
             QApplication::clipboard()->setText(randomText(random, false));
             QTest::keyClick(handle, Qt::Key_V, Qt::ControlModifier);
+        } else if (kind < 87) { // onto the window, outside the fields
+            window.box(random.bounded(1, 19))->setFocus();
+            QApplication::clipboard()->setText(randomMaskText(random));
+            QTest::keyClick(handle, Qt::Key_V, Qt::ControlModifier);
+        } else if (kind < 90) { // anywhere on the window, fields included
+            dropText(handle, {random.bounded(0, 470), random.bounded(0, 216)}, randomMaskText(random));
         } else {
             QVERIFY(window.waitTicks(1));
             QCOMPARE(window.field(1)->text(), command(window.total()));

@@ -102,9 +102,10 @@ public:
     // Top-level windows of this process that are on screen, popups included.
     int visibleWindows() const
     {
-        return tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                QStringLiteral("--pid"), QString::number(process.processId()),
-                                                QStringLiteral(".*")})
+        // --all: xdotool otherwise takes a window that matches the pid or the name.
+        return tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"),
+                                                QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                QString::number(process.processId()), QStringLiteral(".*")})
                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
     }
     QSize clientSize() const
