@@ -350,8 +350,9 @@ QString SocketLeftBehind()
     return name;
 }
 
+// The one sentence, naming the variables to set.
 const QString NoDisplaySentence = QStringLiteral("velkaris: no display to open the window on; "
-                                                 "start it from a desktop session or set DISPLAY.\n");
+                                                 "start it from a desktop session or set %1.\n");
 
 } // namespace
 
@@ -360,25 +361,43 @@ void TestDesktop::withoutDisplay_data()
     QTest::addColumn<Environment>("environment");
     QTest::addColumn<bool>("locked"); // DISPLAY names a server that wants a cookie we lack
     QTest::addColumn<QString>("named"); // the variables said to name the display; empty: none
+    QTest::addColumn<QString>("ask");   // where none is named: what the one sentence asks to set
 
-    QTest::newRow("nothing names a display") << Environment() << false << "";
+    QTest::newRow("nothing names a display") << Environment() << false << "" << "DISPLAY";
     QTest::newRow("the X11 platform chosen, nothing names a display")
-            << Environment{{"QT_QPA_PLATFORM", "xcb"}} << false << "";
+            << Environment{{"QT_QPA_PLATFORM", "xcb"}} << false << "" << "DISPLAY";
     QTest::newRow("the X11 platform chosen, only WAYLAND_DISPLAY named")
-            << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-nobody-here"}} << false << "";
-    QTest::newRow("DISPLAY names no server") << Environment{{"DISPLAY", ":4999"}} << false << "DISPLAY";
+            << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-nobody-here"}} << false << ""
+            << "DISPLAY";
+    // Qt's Wayland plugins read WAYLAND_DISPLAY, whatever their buffers.
+    QTest::newRow("the Wayland platform chosen, nothing names a display")
+            << Environment{{"QT_QPA_PLATFORM", "wayland"}} << false << "" << "WAYLAND_DISPLAY";
+    QTest::newRow("Wayland with EGL chosen, nothing names a display")
+            << Environment{{"QT_QPA_PLATFORM", "wayland-egl"}} << false << "" << "WAYLAND_DISPLAY";
+    QTest::newRow("Wayland with EGL chosen, only DISPLAY named")
+            << Environment{{"QT_QPA_PLATFORM", "wayland-egl"}, {"DISPLAY", ":4999"}} << false << ""
+            << "WAYLAND_DISPLAY";
+    QTest::newRow("Wayland, then X11 chosen, nothing names a display")
+            << Environment{{"QT_QPA_PLATFORM", "wayland-egl;xcb"}} << false << "" << "WAYLAND_DISPLAY or DISPLAY";
+    QTest::newRow("a Wayland session, nothing names a display")
+            << Environment{{"XDG_SESSION_TYPE", "wayland"}} << false << "" << "WAYLAND_DISPLAY or DISPLAY";
+    QTest::newRow("DISPLAY names no server") << Environment{{"DISPLAY", ":4999"}} << false << "DISPLAY" << "";
     QTest::newRow("DISPLAY names a server that refuses us without its cookie")
-            << Environment{{"XAUTHORITY", "/nonexistent/.Xauthority"}} << true << "DISPLAY";
+            << Environment{{"XAUTHORITY", "/nonexistent/.Xauthority"}} << true << "DISPLAY" << "";
     QTest::newRow("the X11 platform chosen, DISPLAY names a server that refuses us")
-            << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"XAUTHORITY", "/nonexistent/.Xauthority"}} << true << "DISPLAY";
+            << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"XAUTHORITY", "/nonexistent/.Xauthority"}} << true << "DISPLAY"
+            << "";
     QTest::newRow("WAYLAND_DISPLAY names a socket where no compositor answers")
-            << Environment{{"WAYLAND_DISPLAY", "wayland-nobody-here"}} << false << "WAYLAND_DISPLAY";
+            << Environment{{"WAYLAND_DISPLAY", "wayland-nobody-here"}} << false << "WAYLAND_DISPLAY" << "";
     QTest::newRow("WAYLAND_DISPLAY names a socket its compositor left behind")
-            << Environment{{"WAYLAND_DISPLAY", SocketLeftBehind()}} << false << "WAYLAND_DISPLAY";
+            << Environment{{"WAYLAND_DISPLAY", SocketLeftBehind()}} << false << "WAYLAND_DISPLAY" << "";
+    QTest::newRow("Wayland with EGL chosen, WAYLAND_DISPLAY names no compositor")
+            << Environment{{"QT_QPA_PLATFORM", "wayland-egl"}, {"WAYLAND_DISPLAY", "wayland-nobody-here"}} << false
+            << "WAYLAND_DISPLAY" << "";
     QTest::newRow("neither answers, in a Wayland session")
             << Environment{{"WAYLAND_DISPLAY", "wayland-nobody-here"}, {"DISPLAY", ":4999"},
                            {"XDG_SESSION_TYPE", "wayland"}}
-            << false << "WAYLAND_DISPLAY and DISPLAY";
+            << false << "WAYLAND_DISPLAY and DISPLAY" << "";
 }
 
 void TestDesktop::withoutDisplay()
@@ -386,6 +405,7 @@ void TestDesktop::withoutDisplay()
     QFETCH(Environment, environment);
     QFETCH(bool, locked);
     QFETCH(QString, named);
+    QFETCH(QString, ask);
 
     std::optional<LockedXServer> server;
     if (locked) {
@@ -399,7 +419,7 @@ void TestDesktop::withoutDisplay()
     QCOMPARE(start.process.exitCode(), 1);
     QCOMPARE(start.output, QString());
     if (named.isEmpty()) {
-        QCOMPARE(start.error, NoDisplaySentence);
+        QCOMPARE(start.error, NoDisplaySentence.arg(ask));
         return;
     }
     // Qt's and the X library's own lines, then which display could not be opened.
