@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <optional>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -43,24 +45,34 @@ QProcessEnvironment SessionEnvironment()
     return environment;
 }
 
+using Environment = QMap<QString, QString>;
+
 // One run of velkaris, as a user starts it, at a given screen density.
 class Velkaris : public x11::Program
 {
 public:
     explicit Velkaris(int dpi = 96, const QStringList &wrapper = {})
+        : Velkaris(wrapper + QStringList{QStringLiteral(VELKARIS_BINARY)}, {}, dpi, wrapper.isEmpty())
+    {
+    }
+    // Started with this command line, in the session's environment with these
+    // changes; `ownWindow` unless a wrapper's pid is not the window's.
+    Velkaris(const QStringList &commandLine, const Environment &changes, int dpi = 96, bool ownWindow = true)
         : x11::Program(dpi / 96.0)
     {
         tool(QStringLiteral("xrdb"), {QStringLiteral("-merge")},
              QStringLiteral("Xft.dpi: %1\n").arg(dpi).toLatin1());
         process.setWorkingDirectory(QDir::homePath());
         QProcessEnvironment environment = SessionEnvironment();
-        if (!wrapper.isEmpty()) { // LeakSanitizer, in the sanitizer run, cannot work under ptrace
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            environment.insert(it.key(), it.value());
+        if (!ownWindow) { // LeakSanitizer, in the sanitizer run, cannot work under ptrace
             environment.insert(QStringLiteral("ASAN_OPTIONS"),
                                environment.value(QStringLiteral("ASAN_OPTIONS"))
                                        + QStringLiteral(":detect_leaks=0"));
         }
-        start(wrapper + QStringList{QStringLiteral(VELKARIS_BINARY)}, environment);
-        findWindow(QStringLiteral("Velkaris"), wrapper.isEmpty()); // a wrapper's pid is not the window's
+        start(commandLine, environment);
+        findWindow(QStringLiteral("Velkaris"), ownWindow);
     }
     static QString selection(const QString &which) { return x11::selection(which); }
 };
@@ -103,6 +115,8 @@ private Q_SLOTS:
     void optionsOpenNoWindow_data();
     void optionsOpenNoWindow();
     void otherStartFailuresShowQtsOwnLines();
+    void hungCompositor_data();
+    void hungCompositor();
     void sessionLetsNothingOfTheCallerIn();
     void touchesNothingButTheDisplay_data();
     void touchesNothingButTheDisplay();
@@ -281,8 +295,6 @@ void TestDesktop::closingEndsProgram()
 }
 
 namespace {
-
-using Environment = QMap<QString, QString>;
 
 // Starts velkaris without the session's display and with the environment
 // changed as given, and waits for it to end by itself.
@@ -497,6 +509,118 @@ void TestDesktop::otherStartFailuresShowQtsOwnLines()
              qPrintable(start.error));
     QVERIFY2(start.error.contains(QLatin1String("Available platform plugins are:")), qPrintable(start.error));
     QVERIFY2(!start.error.contains(QLatin1String("no display")), qPrintable(start.error));
+}
+
+namespace {
+
+// A Wayland compositor that has hung: its socket in the session's runtime
+// folder takes every connection, and it never says a word.
+class HungCompositor
+{
+public:
+    HungCompositor()
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+        ::unlink(path.constData());
+        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listening = ::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+                && ::listen(listener, 8) == 0;
+    }
+    ~HungCompositor()
+    {
+        for (const int client : std::as_const(clients))
+            ::close(client);
+        ::close(listener);
+        ::unlink(path.constData());
+    }
+    // Takes the next client that connects within `msecs`.
+    bool takeClient(int msecs)
+    {
+        pollfd waiting{listener, POLLIN, 0};
+        if (::poll(&waiting, 1, msecs) != 1)
+            return false;
+        const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0)
+            clients << client;
+        return client >= 0;
+    }
+    // How long the latest client took to hang up, reading what it asks and
+    // answering nothing; -1 if it still waits after `msecs`.
+    qint64 latestHangsUp(int msecs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        char request[4096];
+        for (qint64 left = msecs; left > 0; left = msecs - clock.elapsed()) {
+            pollfd asking{clients.last(), POLLIN, 0};
+            if (::poll(&asking, 1, int(left)) != 1)
+                break;
+            if (::read(asking.fd, request, sizeof request) <= 0)
+                return clock.elapsed();
+        }
+        return -1;
+    }
+
+    const QString name = QStringLiteral("wayland-hung");
+    bool listening = false;
+
+private:
+    const QByteArray path = QFile::encodeName(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(name));
+    int listener = -1;
+    QList<int> clients;
+};
+
+} // namespace
+
+void TestDesktop::hungCompositor_data()
+{
+    QTest::addColumn<Environment>("environment"); // beside WAYLAND_DISPLAY, which names the hung compositor
+    QTest::addColumn<bool>("waylandFirst");        // Qt tries Wayland before anything else
+
+    QTest::newRow("the X11 platform chosen") << Environment{{"QT_QPA_PLATFORM", "xcb"}} << false;
+    QTest::newRow("X11 chosen before Wayland") << Environment{{"QT_QPA_PLATFORM", "xcb;wayland"}} << false;
+    QTest::newRow("the X11 platform chosen in a Wayland session")
+            << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"XDG_SESSION_TYPE", "wayland"}} << false;
+    QTest::newRow("Wayland chosen") << Environment{{"QT_QPA_PLATFORM", "wayland"}} << true;
+    QTest::newRow("Wayland with EGL chosen") << Environment{{"QT_QPA_PLATFORM", "wayland-egl"}} << true;
+    QTest::newRow("Qt's own choice, with WAYLAND_DISPLAY set") << Environment() << true;
+}
+
+void TestDesktop::hungCompositor()
+{
+    QFETCH(Environment, environment);
+    QFETCH(bool, waylandFirst);
+
+    HungCompositor compositor;
+    QVERIFY(compositor.listening);
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), compositor.name);
+    if (!waylandFirst) {
+        QElapsedTimer clock;
+        clock.start();
+        Velkaris velkaris({QStringLiteral(VELKARIS_BINARY)}, environment);
+        QVERIFY2(velkaris.isOpen(), "no window after 10 s");
+        qInfo("the window showed %lld ms after the start", clock.elapsed());
+        QVERIFY2(!compositor.takeClient(0), "the compositor was asked, though Qt uses X11");
+        return;
+    }
+    // Qt itself waits for the compositor it uses; the frame probe before it
+    // may only add its short bound.
+    QProcess program;
+    QProcessEnvironment changed = SessionEnvironment();
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        changed.insert(it.key(), it.value());
+    program.setProcessEnvironment(changed);
+    program.start(QStringLiteral(VELKARIS_BINARY), QStringList());
+    QVERIFY2(compositor.takeClient(10000), "nobody asked the compositor");
+    const qint64 gaveUp = compositor.latestHangsUp(5000);
+    QVERIFY2(gaveUp >= 0, "the frame probe still waits 5 s after connecting");
+    qInfo("the frame probe gave up after %lld ms", gaveUp);
+    QVERIFY2(gaveUp < 2000, qPrintable(QString::number(gaveUp))); // its bound is 1 s
+    QVERIFY2(compositor.takeClient(5000), "Qt did not come to its compositor after the probe");
+    program.kill();
+    program.waitForFinished(3000);
 }
 
 void TestDesktop::sessionLetsNothingOfTheCallerIn()
