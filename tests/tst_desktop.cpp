@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDrag>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -117,6 +119,10 @@ private Q_SLOTS:
     void otherStartFailuresShowQtsOwnLines();
     void hungCompositor_data();
     void hungCompositor();
+    void sessionManagerIsAskedNotToRestart_data();
+    void sessionManagerIsAskedNotToRestart();
+    void sessionRestoreOpensWindow_data();
+    void sessionRestoreOpensWindow();
     void sessionLetsNothingOfTheCallerIn();
     void touchesNothingButTheDisplay_data();
     void touchesNothingButTheDisplay();
@@ -464,6 +470,8 @@ void TestDesktop::optionsOpenNoWindow_data()
     QTest::newRow("--version and a file name") << QStringList{"--version", "notes.txt"} << false << 2
                                                << hint + QStringList{"notes.txt"};
     QTest::newRow("a value given to --help") << QStringList{"--help=all"} << false << 2 << hint + QStringList{"help"};
+    // A session manager's restore always gives the id.
+    QTest::newRow("-session without its id") << QStringList{"-session"} << false << 2 << hint + QStringList{"session"};
     // Qt's own options, which would restyle, retitle, resize or mirror the window.
     for (const QStringList &option : QList<QStringList>{{"-style", "windows"}, {"-reverse"},
                                                         {"-qwindowtitle", "Other"}, {"-qwindowgeometry", "200x100+0+0"},
@@ -572,6 +580,112 @@ private:
     QList<int> clients;
 };
 
+// The tests' X11 session manager (tests/session_manager.cpp), which finds the
+// programs it restores through PATH, here in the build folder.
+class SessionManager
+{
+public:
+    using Properties = QMap<QString, QStringList>;
+
+    SessionManager()
+    {
+        QProcessEnvironment environment = SessionEnvironment();
+        environment.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(VELKARIS_BINARY)).absolutePath()
+                                                           + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(SESSION_MANAGER_BINARY), QStringList());
+        address = next(QStringLiteral("listening")).value(1);
+    }
+    ~SessionManager()
+    {
+        process.closeWriteChannel(); // it stops the programs it started, then itself
+        if (!process.waitForFinished(5000))
+            process.kill();
+    }
+    void tell(const QStringList &command)
+    {
+        process.write(command.join(QLatin1Char('\t')).toUtf8() + '\n');
+        process.waitForBytesWritten(5000);
+    }
+    // The fields of its next line that begins with `word`; empty if none comes in 10 s.
+    QStringList next(const QString &word)
+    {
+        for (QStringList fields = line(); !fields.isEmpty(); fields = line()) {
+            if (fields.first() == word)
+                return fields;
+        }
+        return {};
+    }
+    // The client's properties at the end of its next save; empty if none ends in 10 s.
+    Properties nextSave()
+    {
+        Properties properties;
+        for (QStringList fields = line(); !fields.isEmpty(); fields = line()) {
+            if (fields.first() == QLatin1String("property"))
+                properties.insert(fields.value(1), fields.mid(2));
+            else if (fields.first() == QLatin1String("saved"))
+                return properties;
+        }
+        return {};
+    }
+    // What it has said so far of the end of a program it started; empty while it runs.
+    QString ended(const QString &pid)
+    {
+        while (hear(100)) { }
+        for (const QStringList &fields : std::as_const(heard)) {
+            if (fields.first() == QLatin1String("ended") && fields.value(1) == pid)
+                return fields.join(QLatin1Char(' '));
+        }
+        return {};
+    }
+
+    QProcess process;
+    QString address;
+
+private:
+    QStringList line()
+    {
+        if (unread == heard.size() && !hear(10000))
+            return {};
+        return heard.at(unread++);
+    }
+    // Takes in the lines it says within `msecs`; false if it said none.
+    bool hear(int msecs)
+    {
+        if (!process.canReadLine() && !process.waitForReadyRead(msecs))
+            return false;
+        while (!process.canReadLine() && process.waitForReadyRead(1000)) { }
+        while (process.canReadLine())
+            heard << QString::fromUtf8(process.readLine()).chopped(1).split(QLatin1Char('\t'));
+        return true;
+    }
+    QList<QStringList> heard;
+    qsizetype unread = 0;
+};
+
+// SmRestartNever, as the restart style hint goes over XSMP.
+const QStringList NeverRestart{QStringLiteral("3")};
+
+// A visible velkaris window of the process `pid`, once it shows within 10 s.
+QString windowOf(const QString &pid)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), pid, QStringLiteral("--name"),
+                                                 QStringLiteral("^Velkaris$")});
+        search.waitForFinished(5000);
+        if (const QString found = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0);
+            !found.isEmpty())
+            return found;
+        QThread::msleep(100);
+    }
+    return {};
+}
+
 } // namespace
 
 void TestDesktop::hungCompositor_data()
@@ -621,6 +735,77 @@ void TestDesktop::hungCompositor()
     QVERIFY2(compositor.takeClient(5000), "Qt did not come to its compositor after the probe");
     program.kill();
     program.waitForFinished(3000);
+}
+
+void TestDesktop::sessionManagerIsAskedNotToRestart_data()
+{
+    QTest::addColumn<QString>("save");  // the save asked after a new client's first; empty: none
+    QTest::addColumn<bool>("shutdown"); // the save ends the session, and the manager then tells it to end
+
+    QTest::newRow("the first save, of a new client") << "" << false;
+    QTest::newRow("a checkpoint of local state") << "local" << false;
+    QTest::newRow("a checkpoint of global data only") << "global" << false;
+    QTest::newRow("a log-out") << "both" << true;
+}
+
+void TestDesktop::sessionManagerIsAskedNotToRestart()
+{
+    QFETCH(QString, save);
+    QFETCH(bool, shutdown);
+
+    SessionManager manager;
+    QVERIFY(!manager.address.isEmpty());
+    Velkaris velkaris({QStringLiteral(VELKARIS_BINARY)}, {{QStringLiteral("SESSION_MANAGER"), manager.address}});
+    QVERIFY(velkaris.isOpen());
+    QVERIFY(!manager.next(QStringLiteral("registered")).isEmpty());
+    SessionManager::Properties properties = manager.nextSave();
+    if (!save.isEmpty()) {
+        manager.tell(QStringList{QStringLiteral("save"), save} + QStringList(shutdown ? 1 : 0, QStringLiteral("shutdown")));
+        properties = manager.nextSave();
+    }
+    QVERIFY2(!properties.isEmpty(), "no save ended");
+    QCOMPARE(properties.value(QStringLiteral("RestartStyleHint")), NeverRestart);
+    if (shutdown) {
+        manager.tell({QStringLiteral("die")});
+        QVERIFY(velkaris.process.waitForFinished(5000));
+        QCOMPARE(velkaris.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(velkaris.process.exitCode(), 0);
+    }
+}
+
+void TestDesktop::sessionRestoreOpensWindow_data()
+{
+    QTest::addColumn<QStringList>("command"); // empty: the one velkaris gave its session manager
+
+    QTest::newRow("the restart command velkaris gave its session manager") << QStringList();
+    // As Qt's X11 session code writes it: client id, then the key of the save.
+    QTest::newRow("a command saved before, as Qt writes it")
+            << QStringList{"velkaris", "-session", "10a0b0c0d0e000176585880000000421000000001_1765858800_130042"};
+    QTest::newRow("with two dashes, which Qt also reads")
+            << QStringList{"velkaris", "--session", "10a0b0c0d0e000176585880000000421000000001_1765858800_130042"};
+}
+
+void TestDesktop::sessionRestoreOpensWindow()
+{
+    QFETCH(QStringList, command);
+
+    SessionManager manager;
+    QVERIFY(!manager.address.isEmpty());
+    std::optional<Velkaris> saved;
+    if (command.isEmpty()) {
+        saved.emplace(QStringList{QStringLiteral(VELKARIS_BINARY)},
+                      Environment{{QStringLiteral("SESSION_MANAGER"), manager.address}});
+        QVERIFY(saved->isOpen());
+        command = manager.nextSave().value(QStringLiteral("RestartCommand"));
+        QVERIFY2(command.size() == 3 && command[1] == QLatin1String("-session"), qPrintable(command.join(u' ')));
+    }
+    manager.tell(QStringList{QStringLiteral("restart")} + command);
+    const QString pid = manager.next(QStringLiteral("started")).value(1);
+    QVERIFY(!pid.isEmpty());
+    QVERIFY2(!windowOf(pid).isEmpty(), qPrintable(QStringLiteral("no window; ") + manager.ended(pid)));
+    QVERIFY2(manager.ended(pid).isEmpty(), qPrintable(manager.ended(pid)));
+    // Restored, it is a new client, and asks again not to be restarted.
+    QCOMPARE(manager.nextSave().value(QStringLiteral("RestartStyleHint")), NeverRestart);
 }
 
 void TestDesktop::sessionLetsNothingOfTheCallerIn()
