@@ -3,7 +3,8 @@
 // socket, registers the clients that connect, asks each new one to save
 // itself at once (as XSMP has a manager do), and reports what they tell it.
 // It starts programs as a session manager restores them, from a restart
-// command with the program found through PATH.
+// command with the program found through PATH. With --no-first-save it asks
+// new clients nothing until told to, as a manager may.
 //
 // Standard output, one line each, fields split by tabs:
 //   listening <SESSION_MANAGER address>   first, once clients can connect
@@ -49,6 +50,7 @@ std::vector<IceConn> iceConnections;
 std::map<SmsConn, Client> clients;
 SmsConn latest = nullptr;
 std::vector<pid_t> started;
+bool firstSave = true;
 
 void Say(const std::vector<std::string> &fields)
 {
@@ -91,7 +93,8 @@ Status RegisterClient(SmsConn connection, SmPointer, char *previousId)
     latest = connection;
     Say({"registered"});
     // A new client is asked for its properties straight away.
-    SmsSaveYourself(connection, SmSaveLocal, False, SmInteractStyleNone, False);
+    if (firstSave)
+        SmsSaveYourself(connection, SmSaveLocal, False, SmInteractStyleNone, False);
     return registered;
 }
 
@@ -251,8 +254,9 @@ void ReapChildren()
 
 } // namespace
 
-int main()
+int main(int argc, char *argv[])
 {
+    firstSave = !(argc > 1 && std::strcmp(argv[1], "--no-first-save") == 0);
     IceSetIOErrorHandler(IgnoreIOError);
     char error[256] = "";
     if (!SmsInitialize("Velkaris tests", "1.0", NewClient, nullptr, AnyLocalHost, sizeof error, error)) {

@@ -587,14 +587,16 @@ class SessionManager
 public:
     using Properties = QMap<QString, QStringList>;
 
-    SessionManager()
+    // `firstSave`: asks each new client to save itself at once, as XSMP has a manager do.
+    explicit SessionManager(bool firstSave = true)
     {
         QProcessEnvironment environment = SessionEnvironment();
         environment.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(VELKARIS_BINARY)).absolutePath()
                                                            + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(SESSION_MANAGER_BINARY), QStringList());
+        process.start(QStringLiteral(SESSION_MANAGER_BINARY),
+                      firstSave ? QStringList() : QStringList{QStringLiteral("--no-first-save")});
         address = next(QStringLiteral("listening")).value(1);
     }
     ~SessionManager()
@@ -739,26 +741,31 @@ void TestDesktop::hungCompositor()
 
 void TestDesktop::sessionManagerIsAskedNotToRestart_data()
 {
-    QTest::addColumn<QString>("save");  // the save asked after a new client's first; empty: none
-    QTest::addColumn<bool>("shutdown"); // the save ends the session, and the manager then tells it to end
+    QTest::addColumn<bool>("firstSave");  // the manager asks a new client to save itself at once
+    QTest::addColumn<QString>("save");    // the save asked after that; empty: none
+    QTest::addColumn<bool>("shutdown");   // the save ends the session, and the manager then tells it to end
 
-    QTest::newRow("the first save, of a new client") << "" << false;
-    QTest::newRow("a checkpoint of local state") << "local" << false;
-    QTest::newRow("a checkpoint of global data only") << "global" << false;
-    QTest::newRow("a log-out") << "both" << true;
+    QTest::newRow("the first save, of a new client") << true << "" << false;
+    QTest::newRow("a checkpoint of local state") << true << "local" << false;
+    // Qt then asks only for the data to commit, not for the state to save.
+    QTest::newRow("global data only, in a session's first save") << false << "global" << false;
+    QTest::newRow("a log-out") << true << "both" << true;
 }
 
 void TestDesktop::sessionManagerIsAskedNotToRestart()
 {
+    QFETCH(bool, firstSave);
     QFETCH(QString, save);
     QFETCH(bool, shutdown);
 
-    SessionManager manager;
+    SessionManager manager(firstSave);
     QVERIFY(!manager.address.isEmpty());
     Velkaris velkaris({QStringLiteral(VELKARIS_BINARY)}, {{QStringLiteral("SESSION_MANAGER"), manager.address}});
     QVERIFY(velkaris.isOpen());
     QVERIFY(!manager.next(QStringLiteral("registered")).isEmpty());
-    SessionManager::Properties properties = manager.nextSave();
+    SessionManager::Properties properties;
+    if (firstSave)
+        properties = manager.nextSave();
     if (!save.isEmpty()) {
         manager.tell(QStringList{QStringLiteral("save"), save} + QStringList(shutdown ? 1 : 0, QStringLiteral("shutdown")));
         properties = manager.nextSave();
