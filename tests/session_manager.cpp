@@ -258,6 +258,7 @@ int main(int argc, char *argv[])
 {
     firstSave = !(argc > 1 && std::strcmp(argv[1], "--no-first-save") == 0);
     IceSetIOErrorHandler(IgnoreIOError);
+    std::signal(SIGPIPE, SIG_IGN); // a client that went away while we wrote is reported as closed
     char error[256] = "";
     if (!SmsInitialize("Velkaris tests", "1.0", NewClient, nullptr, AnyLocalHost, sizeof error, error)) {
         std::fprintf(stderr, "session_manager: %s\n", error);
@@ -302,6 +303,8 @@ int main(int argc, char *argv[])
             for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1))
                 Run(Split(input.substr(0, end)));
         }
+        // The connections polled, before any new one joins them.
+        const std::vector<IceConn> watched = iceConnections;
         for (size_t i = 0; i < local.size(); ++i) {
             if (!fds[1 + i].revents)
                 continue;
@@ -309,7 +312,6 @@ int main(int argc, char *argv[])
             if (IceConn connection = IceAcceptConnection(local[i], &status); connection)
                 iceConnections.push_back(connection);
         }
-        const std::vector<IceConn> watched = iceConnections;
         for (size_t i = 0; i < watched.size(); ++i) {
             if (!fds[1 + local.size() + i].revents)
                 continue;
