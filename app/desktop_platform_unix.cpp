@@ -1,6 +1,8 @@
 #include "desktop_platform.h"
 #include "wayland_frames.h"
 
+#include <QtGlobal>
+
 #include <csignal>
 
 void PrepareDesktopPlatform()
@@ -9,4 +11,14 @@ void PrepareDesktopPlatform()
     // program through Qt's "connection broke" exit, not kill it with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     LeaveFramesToCompositorThatDrawsThem();
+}
+
+QStringList QtDefaultPlatforms()
+{
+    // Qt 6.4 and 6.8 alike (QGuiApplicationPrivate::createPlatformIntegration,
+    // with X11 as Debian builds it by default): Wayland first where
+    // WAYLAND_DISPLAY is set at all or the session type says Wayland, X11 always.
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        return {QStringLiteral("wayland"), QStringLiteral("xcb")};
+    return {QStringLiteral("xcb")};
 }

@@ -2,6 +2,7 @@
 #include "main_window.h"
 #include "options.h"
 #include "platform_messages.h"
+#include "session_restart.h"
 
 #include <QApplication>
 
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     HoldPlatformMessages();
     QApplication app(qtArgumentCount, qtArguments);
     ReleasePlatformMessages();
+    DeclineSessionRestart(app);
 
     Form1 window;
     window.show();

@@ -41,6 +41,16 @@ const char *const Usage =
     return UsageError;
 }
 
+// An X11 session manager restores a Qt program with the "-session ID" that
+// Qt's session code gave it. The program keeps no state, so a restore is a
+// plain start: the option and its ID are taken and ignored.
+void IgnoreSessionToRestore(QCommandLineParser &parser)
+{
+    QCommandLineOption session(QStringLiteral("session"), QString(), QStringLiteral("id"));
+    session.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(session);
+}
+
 } // namespace
 
 StartOptions ReadOptions(int argc, char *argv[])
@@ -55,6 +65,7 @@ StartOptions ReadOptions(int argc, char *argv[])
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     parser.addOptions({help, version});
+    IgnoreSessionToRestore(parser);
 
     if (!parser.parse(arguments))
         return {Refuse(parser.errorText()), {}};

@@ -1,5 +1,7 @@
 #include "platform_messages.h"
 
+#include "platform_choice.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,28 +24,23 @@ QList<HeldMessage> heldMessages;
 
 struct DisplayChoice
 {
-    bool displayPlatform = false; // the platform tried opens an X or Wayland display
-    QStringList namingVariables;  // the variables that name the displays it tried
+    QStringList readVariables;   // the variables the platforms tried read their display from
+    QStringList namingVariables; // those of them that name a display
 };
 
-// What Qt tries: the platforms QT_QPA_PLATFORM lists, or else its own choice
-// between Wayland and X11.
+// What the platforms Qt tries read: X11 and Wayland each their own variable.
 DisplayChoice DisplaysTried()
 {
-    QStringList platforms = qEnvironmentVariable("QT_QPA_PLATFORM").split(u';', Qt::SkipEmptyParts);
-    if (platforms.isEmpty())
-        platforms = {QStringLiteral("wayland"), QStringLiteral("xcb")};
     DisplayChoice choice;
-    for (const QString &platform : std::as_const(platforms)) {
-        const QString name = platform.section(u':', 0, 0).trimmed(); // without its options
-        const char *variable = name == QLatin1String("xcb") ? "DISPLAY"
-                               : name.startsWith(QLatin1String("wayland")) ? "WAYLAND_DISPLAY"
-                                                                            : nullptr;
-        if (!variable)
+    for (const QString &platform : PlatformsQtTries()) {
+        const QLatin1String variable = platform == QLatin1String("xcb") ? QLatin1String("DISPLAY")
+                                       : IsWaylandPlatform(platform)    ? QLatin1String("WAYLAND_DISPLAY")
+                                                                        : QLatin1String();
+        if (variable.isEmpty() || choice.readVariables.contains(variable))
             continue;
-        choice.displayPlatform = true;
-        if (!qEnvironmentVariableIsEmpty(variable) && !choice.namingVariables.contains(QLatin1String(variable)))
-            choice.namingVariables << QLatin1String(variable);
+        choice.readVariables << variable;
+        if (!qEnvironmentVariableIsEmpty(variable.data()))
+            choice.namingVariables << variable;
     }
     return choice;
 }
@@ -69,10 +66,11 @@ void Pass(const HeldMessage &message)
 [[noreturn]] void StartFailed(const QString &reason)
 {
     const DisplayChoice tried = DisplaysTried();
-    if (tried.displayPlatform && tried.namingVariables.isEmpty()) {
-        std::fputs("velkaris: no display to open the window on; "
-                   "start it from a desktop session or set DISPLAY.\n",
-                   stderr);
+    if (!tried.readVariables.isEmpty() && tried.namingVariables.isEmpty()) {
+        const QString sentence = QStringLiteral("velkaris: no display to open the window on; "
+                                                "start it from a desktop session or set %1.\n")
+                                         .arg(tried.readVariables.join(QLatin1String(" or ")));
+        std::fputs(sentence.toLocal8Bit().constData(), stderr);
     } else {
         // Critical rather than fatal: the same lines, without the core dump.
         heldMessages.append({QtCriticalMsg, QByteArrayLiteral("default"), reason});

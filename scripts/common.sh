@@ -4,8 +4,10 @@
 project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir="$project_root/build"
 
-# What building and running the program needs on a bare Debian 12.
-build_packages=(cmake make g++ pkgconf qt6-base-dev libwayland-dev qt6-qpa-plugins qt6-wayland fonts-liberation2)
+# What building and running the program needs on a bare Debian 12; libsm-dev
+# builds the tests' session manager, which build/ builds with the tests.
+build_packages=(cmake make g++ pkgconf qt6-base-dev libwayland-dev libsm-dev qt6-qpa-plugins qt6-wayland
+                fonts-liberation2)
 
 # What building the Debian package adds: debian/control's Build-Depends and dpkg's tools.
 package_packages=(appstream build-essential debhelper dpkg-dev)

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QDrag>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -16,12 +18,14 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
 #include <functional>
 #include <optional>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -44,24 +48,34 @@ QProcessEnvironment SessionEnvironment()
     return environment;
 }
 
+using Environment = QMap<QString, QString>;
+
 // One run of velkaris, as a user starts it, at a given screen density.
 class Velkaris : public x11::Program
 {
 public:
-    explicit Velkaris(int dpi = 96, const QStringList &wrapper = {}, const QStringList &arguments = {})
+    explicit Velkaris(int dpi = 96, const QStringList &wrapper = {})
+        : Velkaris(wrapper + QStringList{QStringLiteral(VELKARIS_BINARY)}, {}, dpi, wrapper.isEmpty())
+    {
+    }
+    // Started with this command line, in the session's environment with these
+    // changes; `ownWindow` unless a wrapper's pid is not the window's.
+    Velkaris(const QStringList &commandLine, const Environment &changes, int dpi = 96, bool ownWindow = true)
         : x11::Program(dpi / 96.0)
     {
         tool(QStringLiteral("xrdb"), {QStringLiteral("-merge")},
              QStringLiteral("Xft.dpi: %1\n").arg(dpi).toLatin1());
         process.setWorkingDirectory(QDir::homePath());
         QProcessEnvironment environment = SessionEnvironment();
-        if (!wrapper.isEmpty()) { // LeakSanitizer, in the sanitizer run, cannot work under ptrace
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            environment.insert(it.key(), it.value());
+        if (!ownWindow) { // LeakSanitizer, in the sanitizer run, cannot work under ptrace
             environment.insert(QStringLiteral("ASAN_OPTIONS"),
                                environment.value(QStringLiteral("ASAN_OPTIONS"))
                                        + QStringLiteral(":detect_leaks=0"));
         }
-        start(wrapper + QStringList{QStringLiteral(VELKARIS_BINARY)} + arguments, environment);
-        findWindow(QStringLiteral("Velkaris"), wrapper.isEmpty()); // a wrapper's pid is not the window's
+        start(commandLine, environment);
+        findWindow(QStringLiteral("Velkaris"), ownWindow);
     }
     static QString selection(const QString &which) { return x11::selection(which); }
 };
@@ -112,6 +126,12 @@ private Q_SLOTS:
     void optionsOpenNoWindow_data();
     void optionsOpenNoWindow();
     void otherStartFailuresShowQtsOwnLines();
+    void hungCompositor_data();
+    void hungCompositor();
+    void sessionManagerIsAskedNotToRestart_data();
+    void sessionManagerIsAskedNotToRestart();
+    void sessionRestoreOpensWindow_data();
+    void sessionRestoreOpensWindow();
     void sessionLetsNothingOfTheCallerIn();
     void touchesNothingButTheDisplay_data();
     void touchesNothingButTheDisplay();
@@ -298,8 +318,6 @@ void TestDesktop::closingEndsProgram()
 
 namespace {
 
-using Environment = QMap<QString, QString>;
-
 // Starts velkaris without the session's display and with the environment
 // changed as given, and waits for it to end by itself.
 struct FailedStart
@@ -366,8 +384,9 @@ QString SocketLeftBehind()
     return name;
 }
 
+// The one sentence, naming the variables to set.
 const QString NoDisplaySentence = QStringLiteral("velkaris: no display to open the window on; "
-                                                 "start it from a desktop session or set DISPLAY.\n");
+                                                 "start it from a desktop session or set %1.\n");
 
 } // namespace
 
@@ -376,25 +395,43 @@ void TestDesktop::withoutDisplay_data()
     QTest::addColumn<Environment>("environment");
     QTest::addColumn<bool>("locked"); // DISPLAY names a server that wants a cookie we lack
     QTest::addColumn<QString>("named"); // the variables said to name the display; empty: none
+    QTest::addColumn<QString>("ask");   // where none is named: what the one sentence asks to set
 
-    QTest::newRow("nothing names a display") << Environment() << false << "";
+    QTest::newRow("nothing names a display") << Environment() << false << "" << "DISPLAY";
     QTest::newRow("the X11 platform chosen, nothing names a display")
-            << Environment{{"QT_QPA_PLATFORM", "xcb"}} << false << "";
+            << Environment{{"QT_QPA_PLATFORM", "xcb"}} << false << "" << "DISPLAY";
     QTest::newRow("the X11 platform chosen, only WAYLAND_DISPLAY named")
-            << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-nobody-here"}} << false << "";
-    QTest::newRow("DISPLAY names no server") << Environment{{"DISPLAY", ":4999"}} << false << "DISPLAY";
+            << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-nobody-here"}} << false << ""
+            << "DISPLAY";
+    // Qt's Wayland plugins read WAYLAND_DISPLAY, whatever their buffers.
+    QTest::newRow("the Wayland platform chosen, nothing names a display")
+            << Environment{{"QT_QPA_PLATFORM", "wayland"}} << false << "" << "WAYLAND_DISPLAY";
+    QTest::newRow("Wayland with EGL chosen, nothing names a display")
+            << Environment{{"QT_QPA_PLATFORM", "wayland-egl"}} << false << "" << "WAYLAND_DISPLAY";
+    QTest::newRow("Wayland with EGL chosen, only DISPLAY named")
+            << Environment{{"QT_QPA_PLATFORM", "wayland-egl"}, {"DISPLAY", ":4999"}} << false << ""
+            << "WAYLAND_DISPLAY";
+    QTest::newRow("Wayland, then X11 chosen, nothing names a display")
+            << Environment{{"QT_QPA_PLATFORM", "wayland-egl;xcb"}} << false << "" << "WAYLAND_DISPLAY or DISPLAY";
+    QTest::newRow("a Wayland session, nothing names a display")
+            << Environment{{"XDG_SESSION_TYPE", "wayland"}} << false << "" << "WAYLAND_DISPLAY or DISPLAY";
+    QTest::newRow("DISPLAY names no server") << Environment{{"DISPLAY", ":4999"}} << false << "DISPLAY" << "";
     QTest::newRow("DISPLAY names a server that refuses us without its cookie")
-            << Environment{{"XAUTHORITY", "/nonexistent/.Xauthority"}} << true << "DISPLAY";
+            << Environment{{"XAUTHORITY", "/nonexistent/.Xauthority"}} << true << "DISPLAY" << "";
     QTest::newRow("the X11 platform chosen, DISPLAY names a server that refuses us")
-            << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"XAUTHORITY", "/nonexistent/.Xauthority"}} << true << "DISPLAY";
+            << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"XAUTHORITY", "/nonexistent/.Xauthority"}} << true << "DISPLAY"
+            << "";
     QTest::newRow("WAYLAND_DISPLAY names a socket where no compositor answers")
-            << Environment{{"WAYLAND_DISPLAY", "wayland-nobody-here"}} << false << "WAYLAND_DISPLAY";
+            << Environment{{"WAYLAND_DISPLAY", "wayland-nobody-here"}} << false << "WAYLAND_DISPLAY" << "";
     QTest::newRow("WAYLAND_DISPLAY names a socket its compositor left behind")
-            << Environment{{"WAYLAND_DISPLAY", SocketLeftBehind()}} << false << "WAYLAND_DISPLAY";
+            << Environment{{"WAYLAND_DISPLAY", SocketLeftBehind()}} << false << "WAYLAND_DISPLAY" << "";
+    QTest::newRow("Wayland with EGL chosen, WAYLAND_DISPLAY names no compositor")
+            << Environment{{"QT_QPA_PLATFORM", "wayland-egl"}, {"WAYLAND_DISPLAY", "wayland-nobody-here"}} << false
+            << "WAYLAND_DISPLAY" << "";
     QTest::newRow("neither answers, in a Wayland session")
             << Environment{{"WAYLAND_DISPLAY", "wayland-nobody-here"}, {"DISPLAY", ":4999"},
                            {"XDG_SESSION_TYPE", "wayland"}}
-            << false << "WAYLAND_DISPLAY and DISPLAY";
+            << false << "WAYLAND_DISPLAY and DISPLAY" << "";
 }
 
 void TestDesktop::withoutDisplay()
@@ -402,6 +439,7 @@ void TestDesktop::withoutDisplay()
     QFETCH(Environment, environment);
     QFETCH(bool, locked);
     QFETCH(QString, named);
+    QFETCH(QString, ask);
 
     std::optional<LockedXServer> server;
     if (locked) {
@@ -415,7 +453,7 @@ void TestDesktop::withoutDisplay()
     QCOMPARE(start.process.exitCode(), 1);
     QCOMPARE(start.output, QString());
     if (named.isEmpty()) {
-        QCOMPARE(start.error, NoDisplaySentence);
+        QCOMPARE(start.error, NoDisplaySentence.arg(ask));
         return;
     }
     // Qt's and the X library's own lines, then which display could not be opened.
@@ -444,10 +482,13 @@ void TestDesktop::optionsOpenNoWindow_data()
     QTest::newRow("--help") << QStringList{"--help"} << false << 0 << usage;
     QTest::newRow("-h, on a display") << QStringList{"-h"} << true << 0 << usage;
     QTest::newRow("an unknown option") << QStringList{"--foo"} << false << 2 << hint + QStringList{"foo"};
-    QTest::newRow("a file name, on a display") << QStringList{"notes.txt"} << true << 2 << hint + QStringList{"notes.txt"};
-    QTest::newRow("--version and a file name") << QStringList{"--version", "notes.txt"} << false << 2
-                                               << hint + QStringList{"notes.txt"};
+    QTest::newRow("two file names, on a display") << QStringList{"server.cfg", "notes.txt"} << true << 2
+                                                  << hint + QStringList{"notes.txt"};
+    QTest::newRow("--version and a file name") << QStringList{"--version", "notes.txt"} << false << 0
+                                               << QStringList{"velkaris 1.0\n"};
     QTest::newRow("a value given to --help") << QStringList{"--help=all"} << false << 2 << hint + QStringList{"help"};
+    // A session manager's restore always gives the id.
+    QTest::newRow("-session without its id") << QStringList{"-session"} << false << 2 << hint + QStringList{"session"};
     // Qt's own options, which would restyle, retitle, resize or mirror the window.
     for (const QStringList &option : QList<QStringList>{{"-style", "windows"}, {"-reverse"},
                                                         {"-qwindowtitle", "Other"}, {"-qwindowgeometry", "200x100+0+0"},
@@ -493,6 +534,302 @@ void TestDesktop::otherStartFailuresShowQtsOwnLines()
              qPrintable(start.error));
     QVERIFY2(start.error.contains(QLatin1String("Available platform plugins are:")), qPrintable(start.error));
     QVERIFY2(!start.error.contains(QLatin1String("no display")), qPrintable(start.error));
+}
+
+namespace {
+
+// A Wayland compositor that has hung: its socket in the session's runtime
+// folder takes every connection, and it never says a word.
+class HungCompositor
+{
+public:
+    HungCompositor()
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+        ::unlink(path.constData());
+        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listening = ::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+                && ::listen(listener, 8) == 0;
+    }
+    ~HungCompositor()
+    {
+        for (const int client : std::as_const(clients))
+            ::close(client);
+        ::close(listener);
+        ::unlink(path.constData());
+    }
+    // Takes the next client that connects within `msecs`.
+    bool takeClient(int msecs)
+    {
+        pollfd waiting{listener, POLLIN, 0};
+        if (::poll(&waiting, 1, msecs) != 1)
+            return false;
+        const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0)
+            clients << client;
+        return client >= 0;
+    }
+    // How long the latest client took to hang up, reading what it asks and
+    // answering nothing; -1 if it still waits after `msecs`.
+    qint64 latestHangsUp(int msecs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        char request[4096];
+        for (qint64 left = msecs; left > 0; left = msecs - clock.elapsed()) {
+            pollfd asking{clients.last(), POLLIN, 0};
+            if (::poll(&asking, 1, int(left)) != 1)
+                break;
+            if (::read(asking.fd, request, sizeof request) <= 0)
+                return clock.elapsed();
+        }
+        return -1;
+    }
+
+    const QString name = QStringLiteral("wayland-hung");
+    bool listening = false;
+
+private:
+    const QByteArray path = QFile::encodeName(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(name));
+    int listener = -1;
+    QList<int> clients;
+};
+
+// The tests' X11 session manager (tests/session_manager.cpp), which finds the
+// programs it restores through PATH, here in the build folder.
+class SessionManager
+{
+public:
+    using Properties = QMap<QString, QStringList>;
+
+    // `firstSave`: asks each new client to save itself at once, as XSMP has a manager do.
+    explicit SessionManager(bool firstSave = true)
+    {
+        QProcessEnvironment environment = SessionEnvironment();
+        environment.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(VELKARIS_BINARY)).absolutePath()
+                                                           + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(SESSION_MANAGER_BINARY),
+                      firstSave ? QStringList() : QStringList{QStringLiteral("--no-first-save")});
+        address = next(QStringLiteral("listening")).value(1);
+    }
+    ~SessionManager()
+    {
+        process.closeWriteChannel(); // it stops the programs it started, then itself
+        if (!process.waitForFinished(5000))
+            process.kill();
+    }
+    void tell(const QStringList &command)
+    {
+        process.write(command.join(QLatin1Char('\t')).toUtf8() + '\n');
+        process.waitForBytesWritten(5000);
+    }
+    // The fields of its next line that begins with `word`; empty if none comes in 10 s.
+    QStringList next(const QString &word)
+    {
+        for (QStringList fields = line(); !fields.isEmpty(); fields = line()) {
+            if (fields.first() == word)
+                return fields;
+        }
+        return {};
+    }
+    // The client's properties at the end of its next save; empty if none ends in 10 s.
+    Properties nextSave()
+    {
+        Properties properties;
+        for (QStringList fields = line(); !fields.isEmpty(); fields = line()) {
+            if (fields.first() == QLatin1String("property"))
+                properties.insert(fields.value(1), fields.mid(2));
+            else if (fields.first() == QLatin1String("saved"))
+                return properties;
+        }
+        return {};
+    }
+    // What it has said so far of the end of a program it started; empty while it runs.
+    QString ended(const QString &pid)
+    {
+        while (hear(100)) { }
+        for (const QStringList &fields : std::as_const(heard)) {
+            if (fields.first() == QLatin1String("ended") && fields.value(1) == pid)
+                return fields.join(QLatin1Char(' '));
+        }
+        return {};
+    }
+
+    QProcess process;
+    QString address;
+
+private:
+    QStringList line()
+    {
+        if (unread == heard.size() && !hear(10000))
+            return {};
+        return heard.at(unread++);
+    }
+    // Takes in the lines it says within `msecs`; false if it said none.
+    bool hear(int msecs)
+    {
+        if (!process.canReadLine() && !process.waitForReadyRead(msecs))
+            return false;
+        while (!process.canReadLine() && process.waitForReadyRead(1000)) { }
+        while (process.canReadLine())
+            heard << QString::fromUtf8(process.readLine()).chopped(1).split(QLatin1Char('\t'));
+        return true;
+    }
+    QList<QStringList> heard;
+    qsizetype unread = 0;
+};
+
+// SmRestartNever, as the restart style hint goes over XSMP.
+const QStringList NeverRestart{QStringLiteral("3")};
+
+// A visible velkaris window of the process `pid`, once it shows within 10 s.
+QString windowOf(const QString &pid)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), pid, QStringLiteral("--name"),
+                                                 QStringLiteral("^Velkaris$")});
+        search.waitForFinished(5000);
+        if (const QString found = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0);
+            !found.isEmpty())
+            return found;
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+} // namespace
+
+void TestDesktop::hungCompositor_data()
+{
+    QTest::addColumn<Environment>("environment"); // beside WAYLAND_DISPLAY, which names the hung compositor
+    QTest::addColumn<bool>("waylandFirst");        // Qt tries Wayland before anything else
+
+    QTest::newRow("the X11 platform chosen") << Environment{{"QT_QPA_PLATFORM", "xcb"}} << false;
+    QTest::newRow("X11 chosen before Wayland") << Environment{{"QT_QPA_PLATFORM", "xcb;wayland"}} << false;
+    QTest::newRow("the X11 platform chosen in a Wayland session")
+            << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"XDG_SESSION_TYPE", "wayland"}} << false;
+    QTest::newRow("Wayland chosen") << Environment{{"QT_QPA_PLATFORM", "wayland"}} << true;
+    QTest::newRow("Wayland with EGL chosen") << Environment{{"QT_QPA_PLATFORM", "wayland-egl"}} << true;
+    QTest::newRow("Qt's own choice, with WAYLAND_DISPLAY set") << Environment() << true;
+}
+
+void TestDesktop::hungCompositor()
+{
+    QFETCH(Environment, environment);
+    QFETCH(bool, waylandFirst);
+
+    HungCompositor compositor;
+    QVERIFY(compositor.listening);
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), compositor.name);
+    if (!waylandFirst) {
+        QElapsedTimer clock;
+        clock.start();
+        Velkaris velkaris({QStringLiteral(VELKARIS_BINARY)}, environment);
+        QVERIFY2(velkaris.isOpen(), "no window after 10 s");
+        qInfo("the window showed %lld ms after the start", clock.elapsed());
+        QVERIFY2(!compositor.takeClient(0), "the compositor was asked, though Qt uses X11");
+        return;
+    }
+    // Qt itself waits for the compositor it uses; the frame probe before it
+    // may only add its short bound.
+    QProcess program;
+    QProcessEnvironment changed = SessionEnvironment();
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        changed.insert(it.key(), it.value());
+    program.setProcessEnvironment(changed);
+    program.start(QStringLiteral(VELKARIS_BINARY), QStringList());
+    QVERIFY2(compositor.takeClient(10000), "nobody asked the compositor");
+    const qint64 gaveUp = compositor.latestHangsUp(5000);
+    QVERIFY2(gaveUp >= 0, "the frame probe still waits 5 s after connecting");
+    qInfo("the frame probe gave up after %lld ms", gaveUp);
+    QVERIFY2(gaveUp < 2000, qPrintable(QString::number(gaveUp))); // its bound is 1 s
+    QVERIFY2(compositor.takeClient(5000), "Qt did not come to its compositor after the probe");
+    program.kill();
+    program.waitForFinished(3000);
+}
+
+void TestDesktop::sessionManagerIsAskedNotToRestart_data()
+{
+    QTest::addColumn<bool>("firstSave");  // the manager asks a new client to save itself at once
+    QTest::addColumn<QString>("save");    // the save asked after that; empty: none
+    QTest::addColumn<bool>("shutdown");   // the save ends the session, and the manager then tells it to end
+
+    QTest::newRow("the first save, of a new client") << true << "" << false;
+    QTest::newRow("a checkpoint of local state") << true << "local" << false;
+    // Qt then asks only for the data to commit, not for the state to save.
+    QTest::newRow("global data only, in a session's first save") << false << "global" << false;
+    QTest::newRow("a log-out") << true << "both" << true;
+}
+
+void TestDesktop::sessionManagerIsAskedNotToRestart()
+{
+    QFETCH(bool, firstSave);
+    QFETCH(QString, save);
+    QFETCH(bool, shutdown);
+
+    SessionManager manager(firstSave);
+    QVERIFY(!manager.address.isEmpty());
+    Velkaris velkaris({QStringLiteral(VELKARIS_BINARY)}, {{QStringLiteral("SESSION_MANAGER"), manager.address}});
+    QVERIFY(velkaris.isOpen());
+    QVERIFY(!manager.next(QStringLiteral("registered")).isEmpty());
+    SessionManager::Properties properties;
+    if (firstSave)
+        properties = manager.nextSave();
+    if (!save.isEmpty()) {
+        manager.tell(QStringList{QStringLiteral("save"), save} + QStringList(shutdown ? 1 : 0, QStringLiteral("shutdown")));
+        properties = manager.nextSave();
+    }
+    QVERIFY2(!properties.isEmpty(), "no save ended");
+    QCOMPARE(properties.value(QStringLiteral("RestartStyleHint")), NeverRestart);
+    if (shutdown) {
+        manager.tell({QStringLiteral("die")});
+        QVERIFY(velkaris.process.waitForFinished(5000));
+        QCOMPARE(velkaris.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(velkaris.process.exitCode(), 0);
+    }
+}
+
+void TestDesktop::sessionRestoreOpensWindow_data()
+{
+    QTest::addColumn<QStringList>("command"); // empty: the one velkaris gave its session manager
+
+    QTest::newRow("the restart command velkaris gave its session manager") << QStringList();
+    // As Qt's X11 session code writes it: client id, then the key of the save.
+    QTest::newRow("a command saved before, as Qt writes it")
+            << QStringList{"velkaris", "-session", "10a0b0c0d0e000176585880000000421000000001_1765858800_130042"};
+    QTest::newRow("with two dashes, which Qt also reads")
+            << QStringList{"velkaris", "--session", "10a0b0c0d0e000176585880000000421000000001_1765858800_130042"};
+}
+
+void TestDesktop::sessionRestoreOpensWindow()
+{
+    QFETCH(QStringList, command);
+
+    SessionManager manager;
+    QVERIFY(!manager.address.isEmpty());
+    std::optional<Velkaris> saved;
+    if (command.isEmpty()) {
+        saved.emplace(QStringList{QStringLiteral(VELKARIS_BINARY)},
+                      Environment{{QStringLiteral("SESSION_MANAGER"), manager.address}});
+        QVERIFY(saved->isOpen());
+        command = manager.nextSave().value(QStringLiteral("RestartCommand"));
+        QVERIFY2(command.size() == 3 && command[1] == QLatin1String("-session"), qPrintable(command.join(u' ')));
+    }
+    manager.tell(QStringList{QStringLiteral("restart")} + command);
+    const QString pid = manager.next(QStringLiteral("started")).value(1);
+    QVERIFY(!pid.isEmpty());
+    QVERIFY2(!windowOf(pid).isEmpty(), qPrintable(QStringLiteral("no window; ") + manager.ended(pid)));
+    QVERIFY2(manager.ended(pid).isEmpty(), qPrintable(manager.ended(pid)));
+    // Restored, it is a new client, and asks again not to be restarted.
+    QCOMPARE(manager.nextSave().value(QStringLiteral("RestartStyleHint")), NeverRestart);
 }
 
 void TestDesktop::sessionLetsNothingOfTheCallerIn()
@@ -894,7 +1231,7 @@ void TestDesktop::fileNamedAtStart()
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write(ServerConfig);
     config.close();
-    Velkaris velkaris(96, {}, {folder.filePath(name)});
+    Velkaris velkaris({QStringLiteral(VELKARIS_BINARY), folder.filePath(name)}, {});
     QVERIFY(velkaris.isOpen());
     QTest::qWait(1500); // past the latest moment the file is read
     QCOMPARE(velkaris.process.state(), QProcess::Running);
