@@ -7,7 +7,7 @@ Clones the project at its commit into a temporary folder at another path,
 copies over the changes not yet committed (so the clone holds the very files
 the first build had), runs scripts/windows there with the same Qt and the
 first build's icon renderer, and compares each file named in
-build-windows/SHA256SUMS and the unstripped velkaris.exe byte for byte. On a
+build-windows/SHA256SUMS and build-windows/velkaris.exe byte for byte. On a
 difference it names the first differing file (inside an archive, the member)
 and the offset, and runs diffoscope where it is installed. It also checks
 that no .exe names a build folder, the home folder or the user. Exits with
@@ -146,8 +146,12 @@ def run_diffoscope(a, b):
     if not shutil.which("diffoscope"):
         print("(diffoscope, where installed, shows more: apt install diffoscope-minimal)")
         return
-    result = subprocess.run(["diffoscope", "--text", "-", str(a), str(b)], capture_output=True, text=True,
-                            timeout=600)
+    try:
+        result = subprocess.run(["diffoscope", "--text", "-", str(a), str(b)], capture_output=True, text=True,
+                                timeout=300)
+    except subprocess.TimeoutExpired:
+        print(f"(diffoscope took more than 5 minutes; run it by hand: diffoscope {a} {b})")
+        return
     lines = result.stdout.splitlines()
     print("\n".join(lines[:120]))
     if len(lines) > 120:
@@ -175,13 +179,14 @@ def main():
 
     second = other / "build-windows"
     findings = []
+    differing = []
     for name in release_files(first):
         a, b = (first / name).read_bytes(), (second / name).read_bytes()
         found = difference(name, a, b)
         if found:
             findings.append(found)
+            differing.append(name)
             print(f"DIFFERS: {found}")
-            run_diffoscope(first / name, second / name)
         else:
             print(f"same bytes: {name}")
 
@@ -195,6 +200,8 @@ def main():
                 findings.append(f"{label} names {needle!r} at offset {offset:#x}")
                 print(f"NAMES A BUILD PATH: {findings[-1]}")
 
+    if differing:
+        run_diffoscope(first / differing[0], second / differing[0])
     if findings:
         sys.exit(f"compare_builds: {len(findings)} finding(s); the second build is kept in {other}")
     shutil.rmtree(scratch)
