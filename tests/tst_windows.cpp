@@ -139,6 +139,8 @@ private Q_SLOTS:
     void exeCarriesItsResources_data();
     void exeCarriesItsResources();
     void zipHoldsTheProgramAndItsLicences();
+    void zipHoldsEachRequiredNotice_data();
+    void zipHoldsEachRequiredNotice();
     void fixedWindow_data();
     void fixedWindow();
     void userPaths_data();
@@ -218,15 +220,23 @@ void TestWindows::zipHoldsTheProgramAndItsLicences()
     QVERIFY2(QFileInfo(zip).fileName() == QLatin1String("velkaris-1.0-windows-x64.zip"), qPrintable(zip));
     QStringList files = x11::tool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip}).split(QLatin1Char('\n'));
     files.sort();
-    QCOMPARE(files, (QStringList{"LICENSE", "Qt/", "Qt/GPL-3.0.txt", "Qt/LGPL-3.0.txt", "Qt/copyright.txt",
-                                 "README.txt", "velkaris.exe"}));
+    QCOMPARE(files, (QStringList{"LICENSE", "MinGW-w64/", "MinGW-w64/copyright.txt", "Qt/", "Qt/GPL-3.0.txt",
+                                 "Qt/LGPL-3.0.txt", "Qt/copyright.txt", "Qt/notices/", "Qt/notices/AGLFN.txt",
+                                 "Qt/notices/Easing-Equations.txt", "Qt/notices/FreeType-BDF.txt",
+                                 "Qt/notices/FreeType-PCF.txt", "Qt/notices/FreeType.txt", "Qt/notices/HarfBuzz.txt",
+                                 "Qt/notices/MD4C.txt", "Qt/notices/PCRE2-SLJIT.txt", "Qt/notices/PCRE2.txt",
+                                 "Qt/notices/RFC6234-SHA.txt", "Qt/notices/SHA-3-brg_endian.txt",
+                                 "Qt/notices/Smooth-Scaling.txt", "Qt/notices/TinyCBOR.txt", "Qt/notices/Unicode.txt",
+                                 "Qt/notices/X-Consortium.txt", "Qt/notices/double-conversion.txt", "README.txt",
+                                 "velkaris.exe"}));
 
     QFile readme(unpacked().filePath(QStringLiteral("README.txt")));
     QVERIFY(readme.open(QIODevice::ReadOnly));
     const QByteArray text = readme.readAll();
     QVERIFY2(text.contains("\r\n") && !text.contains("\r\r"), "README.txt has no Windows line ends");
     for (const char *says : {"Alt+A", "Ctrl+V", "GNU Lesser General Public License", "qt6-base",
-                             "scripts/windows"})
+                             "scripts/windows", "velkaris-1.0-windows-x64-sources.tar.xz", "offline",
+                             "VELKARIS_QT_PREFIX=", "SHA256SUMS"})
         QVERIFY2(text.contains(says), says);
 
     // The icon: every size Windows asks for, the 256 px one as PNG.
@@ -238,6 +248,74 @@ void TestWindows::zipHoldsTheProgramAndItsLicences()
     const QString sizes = x11::tool(QStringLiteral("icotool"), {QStringLiteral("-l"), icon});
     for (const int size : {16, 24, 32, 48, 64, 128, 256})
         QVERIFY2(sizes.contains(QStringLiteral("--width=%1 --height=%1").arg(size)), qPrintable(sizes));
+}
+
+// Each notice that the licence of code linked into the .exe asks its
+// documentation to carry, found by words of that notice's own.
+void TestWindows::zipHoldsEachRequiredNotice_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("parts");
+
+    QTest::newRow("FreeType (FTL): the credit sentence in README.txt")
+            << "README.txt"
+            << QStringList{"Portions of this software are copyright © 20",
+                           "The FreeType Project (www.freetype.org). All rights reserved."};
+    QTest::newRow("FreeType (FTL): its licence, which says so")
+            << "Qt/notices/FreeType.txt"
+            << QStringList{"The FreeType Project LICENSE", "based in part of the work of the FreeType Team"};
+    QTest::newRow("FreeType's BDF driver (MIT)")
+            << "Qt/notices/FreeType-BDF.txt"
+            << QStringList{"Copyright (C) 2001-2002 by Francesco Zappa Nardelli", "shall be included"};
+    QTest::newRow("FreeType's PCF driver (MIT)")
+            << "Qt/notices/FreeType-PCF.txt"
+            << QStringList{"Copyright (C) 2000 by Francesco Zappa Nardelli", "shall be included"};
+    QTest::newRow("HarfBuzz (Old MIT)")
+            << "Qt/notices/HarfBuzz.txt"
+            << QStringList{"HarfBuzz is licensed under the so-called \"Old MIT\" license", "Google, Inc."};
+    QTest::newRow("PCRE2 (BSD-3-Clause)")
+            << "Qt/notices/PCRE2.txt"
+            << QStringList{"University of Cambridge", "Redistributions in binary form must reproduce"};
+    QTest::newRow("PCRE2's JIT compiler, SLJIT (BSD-2-Clause)")
+            << "Qt/notices/PCRE2-SLJIT.txt" << QStringList{"Zoltan Herczeg", "Redistributions in binary form"};
+    QTest::newRow("double-conversion (BSD-3-Clause)")
+            << "Qt/notices/double-conversion.txt"
+            << QStringList{"the V8 project authors", "Redistributions in binary form must reproduce"};
+    QTest::newRow("MD4C (MIT)") << "Qt/notices/MD4C.txt" << QStringList{"Martin Mitáš", "shall be included"};
+    QTest::newRow("TinyCBOR (MIT)") << "Qt/notices/TinyCBOR.txt" << QStringList{"Intel Corporation", "shall be included"};
+    QTest::newRow("Easing equations (BSD-3-Clause)")
+            << "Qt/notices/Easing-Equations.txt"
+            << QStringList{"Robert Penner", "Redistributions in binary form must reproduce"};
+    QTest::newRow("SHA-384 and SHA-512 of RFC 6234 (BSD-3-Clause)")
+            << "Qt/notices/RFC6234-SHA.txt" << QStringList{"IETF Trust", "Redistributions in binary form"};
+    QTest::newRow("SHA-3's brg_endian.h (BSD-2-Clause)")
+            << "Qt/notices/SHA-3-brg_endian.txt" << QStringList{"Brian Gladman", "binary distributions include"};
+    QTest::newRow("Unicode's character and locale data (Unicode DFS 2016)")
+            << "Qt/notices/Unicode.txt"
+            << QStringList{"Unicode, Inc.", "this copyright and permission notice appear in associated Documentation"};
+    QTest::newRow("QImage's smooth scaling (BSD-2-Clause and Imlib2)")
+            << "Qt/notices/Smooth-Scaling.txt" << QStringList{"Daniel M. Duley", "Carsten Haitzler"};
+    QTest::newRow("QRegion's X Consortium code (X11 and HPND)")
+            << "Qt/notices/X-Consortium.txt"
+            << QStringList{"X Consortium", "Digital Equipment Corporation", "supporting documentation"};
+    QTest::newRow("Adobe Glyph List for New Fonts (BSD-3-Clause)")
+            << "Qt/notices/AGLFN.txt" << QStringList{"Adobe", "Redistributions in binary form must reproduce"};
+    QTest::newRow("MinGW-w64 runtime (ZPL 2.1, winpthreads' MIT, gdtoa's Lucent)")
+            << "MinGW-w64/copyright.txt"
+            << QStringList{"License: ZPL-2.1", "Files: mingw-w64-libraries/winpthreads/*", "Lucent"};
+}
+
+void TestWindows::zipHoldsEachRequiredNotice()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, parts);
+
+    QFile notice(unpacked().filePath(file));
+    QVERIFY2(notice.open(QIODevice::ReadOnly), qPrintable(file + QStringLiteral(" is not in the zip")));
+    // Words as a reader sees them, whatever the line breaks.
+    const QString text = QString::fromUtf8(notice.readAll()).simplified();
+    for (const QString &part : std::as_const(parts))
+        QVERIFY2(text.contains(part), qPrintable(file + QStringLiteral(" lacks: ") + part));
 }
 
 void TestWindows::fixedWindow_data()
