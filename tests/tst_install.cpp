@@ -163,7 +163,8 @@ void TestInstall::desktopEntry_data()
 {
     QTest::addColumn<QString>("line");
     QTest::newRow("name") << "Name=Velkaris";
-    QTest::newRow("runs the installed program") << "Exec=velkaris";
+    QTest::newRow("runs the installed program, with a file to read") << "Exec=velkaris %f";
+    QTest::newRow("opens server configurations") << "MimeType=text/plain;";
     QTest::newRow("themed icon under the id") << "Icon=org.velkaris.velkaris";
     QTest::newRow("X11 windows matched by their class") << "StartupWMClass=velkaris";
     QTest::newRow("in the games menu, once") << "Categories=Game;";
