@@ -147,6 +147,7 @@ namespace {
 
 constexpr int NoticeWidth = 340;          // pixels, inside the 470-pixel window
 constexpr int NoticeLifetime = 6000;      // milliseconds: long enough to read it twice
+constexpr int OwnDeactivation = 300;      // milliseconds after showing
 
 } // namespace
 
@@ -181,6 +182,7 @@ void Notice::showOverWindow(const QString &text)
     QAccessibleEvent shown(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
     qApp->installEventFilter(this);
+    sinceShown.start();
     expiry->start();
 }
 
@@ -194,9 +196,14 @@ bool Notice::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Drop:
         hide();
         break;
+    case QEvent::WindowDeactivate:
+        // Sway takes the focus from the window as the note shows: that one is
+        // the note's own doing, not the user's leaving.
+        if (watched == parentWidget() && sinceShown.elapsed() > OwnDeactivation)
+            hide();
+        break;
     case QEvent::Move:
     case QEvent::WindowStateChange:
-    case QEvent::WindowDeactivate:
     case QEvent::Hide:
     case QEvent::Close:
         // A note over the middle of a window that has gone elsewhere would stand alone.

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QWidget>
 
@@ -93,6 +94,7 @@ protected:
 
 private:
     QTimer *expiry = nullptr;
+    QElapsedTimer sinceShown;
 };
 
 // A 3 px outline painted along the inside of its rectangle over whatever lies

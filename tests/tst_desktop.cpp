@@ -1181,8 +1181,8 @@ void TestDesktop::pasteKeyAfterARefusal()
     QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), QStringLiteral("8256"));
     velkaris.keys(QStringLiteral("F18")); // the Paste key of some keyboards, with no modifier
     QTRY_COMPARE(velkaris.visibleWindows(), windows);
-    copyCommand(velkaris);
-    QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(QStringLiteral("8256")));
+    // xdotool maps F18 to a spare key for the press: Qt reloads the keyboard map meanwhile.
+    QTRY_COMPARE(copiedCommand(velkaris), command(QStringLiteral("8256")));
 }
 
 void TestDesktop::noteLeavesWithItsWindow_data()

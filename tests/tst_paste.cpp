@@ -495,6 +495,8 @@ void TestPaste::noteStaysWithItsWindow()
     } else if (then == QLatin1String("minimised")) {
         window.form.showMinimized();
     } else if (then == QLatin1String("deactivated")) {
+        // Later than the deactivation some compositors make as the note shows.
+        QTest::qWait(500);
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
