@@ -8,7 +8,8 @@ Measures on X11 (Xvfb) and on Wayland (headless sway, tests/wayland_session)
 and prints a table of medians, ranges and ratios for each. Measures only: it never fails
 because a number is high.
 
-Usage: scripts/bench           start-up, idle CPU, memory, in-process timings
+Usage: scripts/bench           start-up, idle CPU, memory, in-process timings,
+                               reading a mask out of long text
        scripts/bench --soak    Velkaris's memory over a long run
 
 Settings (environment):
@@ -507,6 +508,46 @@ def measure_operations(settings, work, processes):
     return parse_operations(results.read_text())
 
 
+def measure_mask_reading(settings, work, processes):
+    """Reading a mask out of long text, in ms: {(benchmark, characters): median}."""
+    results = work / "mask_reading.csv"
+    with open(work / "mask_reading.log", "ab") as log:
+        process = processes.start(
+            [BUILD_DIR / "bench/bench_mask_reading", f"--benchmark_repetitions={settings.repetitions}",
+             "--benchmark_report_aggregates_only=true", f"--benchmark_out={results}",
+             "--benchmark_out_format=csv"], stdout=log, stderr=subprocess.STDOUT)
+    process.wait()
+    processes.stop(process)
+    if process.returncode != 0:
+        raise BenchError("the mask reading timings failed")
+    return parse_sized(results.read_text())
+
+
+def parse_sized(text):
+    """Google Benchmark's CSV of benchmarks with a size argument, such as
+    "ReadConfiguration/4194304_median", as {(name, size): median in ms}."""
+    lines = text.splitlines()
+    header = next((n for n, line in enumerate(lines) if line.startswith("name,")), len(lines))
+    medians = {}
+    for row in csv.DictReader(lines[header:]):
+        found = re.fullmatch(r"(\w+)/(\d+)(_median)?", row["name"])
+        if not found or row["error_occurred"] == "true":
+            continue
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[row["time_unit"]]
+        medians[(found[1], int(found[2]))] = float(row["real_time"]) * scale
+    return medians
+
+
+def report_mask_reading(medians):
+    print()
+    print("reading a mask out of a configuration (ms, median); ratio to copying the text and counting its lines")
+    for size in sorted({size for _, size in medians}):
+        base = medians.get(("ScanBaseline", size), NAN)
+        for name, label in (("ReadConfiguration", "ban list, setting last"), ("ReadOneLine", "one line of ';'")):
+            value = medians.get((name, size), NAN)
+            print(ROW.format(f"{size // 1024} KiB, {label}", f"{value:.2f}", "", f"{ratio(value, base):.2f}"))
+
+
 def parse_operations(text):
     """Google Benchmark's CSV as (median, min, max) in ns by operation name."""
     # The table's header comes after a few lines about the machine. Rows are
@@ -676,6 +717,7 @@ def bench_all(soak, settings, work, processes):
     x11_bench = next((bench for bench in benches if not bench.session.wayland), None)
     for bench in benches:
         report(bench, timings, x11_bench)
+    report_mask_reading(measure_mask_reading(settings, work, processes))
 
 
 def main(arguments):

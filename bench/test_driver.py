@@ -48,6 +48,16 @@ class ParseOperations(unittest.TestCase):
                 self.assertEqual(driver.parse_operations(CONTEXT + rows), expected)
 
 
+class ParseSized(unittest.TestCase):
+    def test_medians_by_name_and_size_in_ms(self):
+        rows = ('"ReadOneLine/4194304_mean",3,17.0,17.0,ms,,,,,\n'
+                '"ReadOneLine/4194304_median",3,16.1,16.0,ms,,,,,\n'
+                '"ScanBaseline/67584_median",3,51000,51000,ns,,,,,\n'
+                '"ReadConfiguration/1048576",1,2.5,2.5,ms,,,,true,"the mask was not read"\n')
+        self.assertEqual(driver.parse_sized(CONTEXT + rows),
+                         {("ReadOneLine", 4194304): 16.1, ("ScanBaseline", 67584): 0.051})
+
+
 class Arithmetic(unittest.TestCase):
     def test_cpu_and_wakeups_over_threads_that_come_and_go(self):
         T = driver.ThreadTimes
