@@ -492,35 +492,31 @@ class Bench:
             self.processes.stop(launched.process)
 
 
-def measure_operations(settings, work, processes):
-    """The in-process timings in ns: (median, min, max) by operation name."""
-    results = work / "operations.csv"
-    with open(work / "operations.log", "ab") as log:
+def run_benchmark(name, settings, work, processes, env=None):
+    """Runs bench/NAME with the settings' repetitions; gives its CSV."""
+    results = work / f"{name}.csv"
+    with open(work / f"{name}.log", "ab") as log:
         process = processes.start(
-            [BUILD_DIR / "bench/bench_operations", f"--benchmark_repetitions={settings.repetitions}",
+            [BUILD_DIR / "bench" / name, f"--benchmark_repetitions={settings.repetitions}",
              "--benchmark_report_aggregates_only=true", f"--benchmark_out={results}",
              "--benchmark_out_format=csv"],
-            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), stdout=log, stderr=subprocess.STDOUT)
+            env=env, stdout=log, stderr=subprocess.STDOUT)
     process.wait()
     processes.stop(process)
     if process.returncode != 0:
-        raise BenchError("the in-process timings failed")
-    return parse_operations(results.read_text())
+        raise BenchError(f"{name} failed")
+    return results.read_text()
+
+
+def measure_operations(settings, work, processes):
+    """The in-process timings in ns: (median, min, max) by operation name."""
+    return parse_operations(run_benchmark("bench_operations", settings, work, processes,
+                                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen")))
 
 
 def measure_mask_reading(settings, work, processes):
     """Reading a mask out of long text, in ms: {(benchmark, characters): median}."""
-    results = work / "mask_reading.csv"
-    with open(work / "mask_reading.log", "ab") as log:
-        process = processes.start(
-            [BUILD_DIR / "bench/bench_mask_reading", f"--benchmark_repetitions={settings.repetitions}",
-             "--benchmark_report_aggregates_only=true", f"--benchmark_out={results}",
-             "--benchmark_out_format=csv"], stdout=log, stderr=subprocess.STDOUT)
-    process.wait()
-    processes.stop(process)
-    if process.returncode != 0:
-        raise BenchError("the mask reading timings failed")
-    return parse_sized(results.read_text())
+    return parse_sized(run_benchmark("bench_mask_reading", settings, work, processes))
 
 
 def parse_sized(text):
