@@ -539,7 +539,7 @@ def report_mask_reading(medians):
     print("reading a mask out of a configuration (ms, median); ratio to copying the text and counting its lines")
     for size in sorted({size for _, size in medians}):
         base = medians.get(("ScanBaseline", size), NAN)
-        for name, label in (("ReadConfiguration", "ban list, setting last"), ("ReadOneLine", "one line of ';'")):
+        for name, label in (("ReadConfiguration", "ban list"), ("ReadOneLine", "one line of ;")):
             value = medians.get((name, size), NAN)
             print(ROW.format(f"{size // 1024} KiB, {label}", f"{value:.2f}", "", f"{ratio(value, base):.2f}"))
 
