@@ -192,7 +192,14 @@ void TestWindows::exeCarriesItsResources_data()
             << QStringList{"<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2<",
                            "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
                            ">UTF-8</activeCodePage>"};
+    QTest::newRow("manifest: runs as its user, on Windows 10 and 11")
+            << "24"
+            << QStringList{"<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+                           "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"};
     QTest::newRow("version: the project's") << "16" << QStringList{"FileVersion", "1.0", "ProductName", "Velkaris"};
+    QTest::newRow("version: what file properties show")
+            << "16" << QStringList{"FileDescription", "Velkaris: the console command that disables force powers",
+                                   "LegalCopyright", "Copyright (c) 2026 The Velkaris developers"};
 }
 
 void TestWindows::exeCarriesItsResources()
