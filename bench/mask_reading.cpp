@@ -33,24 +33,23 @@ QString OneLine(qsizetype bytes)
     return text;
 }
 
-void ReadConfiguration(benchmark::State &state)
+void ReadMask(benchmark::State &state, const QString &text)
 {
-    const QString text = Configuration(state.range(0));
     for (auto _ : state) {
         if (MaskFromText(text) != 8256)
-            state.SkipWithError("the configuration's mask was not read");
+            state.SkipWithError("the text's mask was not read");
     }
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
+void ReadConfiguration(benchmark::State &state)
+{
+    ReadMask(state, Configuration(state.range(0)));
+}
+
 void ReadOneLine(benchmark::State &state)
 {
-    const QString text = OneLine(state.range(0));
-    for (auto _ : state) {
-        if (MaskFromText(text) != 8256)
-            state.SkipWithError("the line's mask was not read");
-    }
-    state.SetBytesProcessed(state.iterations() * text.size());
+    ReadMask(state, OneLine(state.range(0)));
 }
 
 void ScanBaseline(benchmark::State &state)
