@@ -99,47 +99,40 @@ bool MaskDrops::eventFilter(QObject *, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::DragEnter: {
-        // Read once as the drag enters; its data stays the same until it leaves.
+        // Read once as the drag enters: its data stays the same until it
+        // leaves, and a file is read from disk only once.
         auto *drag = static_cast<QDragEnterEvent *>(event);
         const HandedText dragged = TextFromMimeData(drag->mimeData(), HandedBy::Drop);
-        dragHoldsMask = (drag->possibleActions() & Qt::CopyAction) && MaskIn(dragged);
-        if (dragHoldsMask) {
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-        } else {
-            drag->ignore();
-            if (drag->mimeData()->hasText() || drag->mimeData()->hasUrls())
-                Q_EMIT refused(WhyNoMask(dragged));
-        }
+        draggedMask = (drag->possibleActions() & Qt::CopyAction) ? MaskIn(dragged) : std::nullopt;
+        whyNoMask = draggedMask ? QString() : WhyNoMask(dragged);
+        answer(*drag);
+        if (!draggedMask && (drag->mimeData()->hasText() || drag->mimeData()->hasUrls()))
+            Q_EMIT refused(whyNoMask);
         return true;
     }
-    case QEvent::DragMove: {
-        auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (dragHoldsMask) {
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-        } else {
-            drag->ignore();
-        }
+    case QEvent::DragMove:
+        answer(*static_cast<QDragMoveEvent *>(event));
         return true;
-    }
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        const HandedText dropped = TextFromMimeData(drop->mimeData(), HandedBy::Drop);
-        const std::optional<int> mask = MaskIn(dropped);
-        if (mask && (drop->possibleActions() & Qt::CopyAction)) {
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-            Q_EMIT this->dropped(*mask);
-        } else {
-            drop->setDropAction(Qt::IgnoreAction);
-            drop->ignore();
-            Q_EMIT refused(WhyNoMask(dropped));
-        }
+    case QEvent::Drop:
+        answer(*static_cast<QDropEvent *>(event));
+        if (draggedMask)
+            Q_EMIT dropped(*draggedMask);
+        else
+            Q_EMIT refused(whyNoMask);
         return true;
-    }
     default:
         return false;
+    }
+}
+
+void MaskDrops::answer(QDropEvent &drag) const
+{
+    if (draggedMask) {
+        drag.setDropAction(Qt::CopyAction);
+        drag.accept();
+    } else {
+        drag.setDropAction(Qt::IgnoreAction);
+        drag.ignore();
     }
 }
 

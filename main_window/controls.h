@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <optional>
+
+class QDropEvent;
 class QStyle;
 class QTimer;
 
@@ -73,7 +76,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool dragHoldsMask = false;
+    // Taken as a copy when the drag holds a mask, else not taken at all.
+    void answer(QDropEvent &drag) const;
+
+    std::optional<int> draggedMask; // what the drag inside the window holds
+    QString whyNoMask;              // or why it holds none
 };
 
 // A short note over the middle of its window, in the desktop's tool tip

@@ -334,13 +334,16 @@ void Form1::bindEvents()
 
     // A text field with the focus takes the paste keys first, and keeps its own
     // paste. Every paste key of the platform counts, not only Ctrl+V.
-    const auto setPowersFrom = [this](const HandedText &handed) {
-        if (const std::optional<int> mask = MaskIn(handed)) {
-            HideNote(*this);
-            SetPowers(*mask, powerBoxes);
-        } else {
-            ShowWhyNoMask(*this, WhyNoMask(handed));
-        }
+    const auto tick = [this](int mask) {
+        HideNote(*this);
+        SetPowers(mask, powerBoxes);
+    };
+    const auto refuse = [this](const QString &why) { ShowWhyNoMask(*this, why); };
+    const auto setPowersFrom = [tick, refuse](const HandedText &handed) {
+        if (const std::optional<int> mask = MaskIn(handed))
+            tick(*mask);
+        else
+            refuse(WhyNoMask(handed));
     };
     connect(new QShortcut(QKeySequence::Paste, this), &QShortcut::activated, this, [setPowersFrom] {
         setPowersFrom(TextFromMimeData(QApplication::clipboard()->mimeData(), HandedBy::Clipboard));
@@ -349,11 +352,8 @@ void Form1::bindEvents()
     for (const char *field : {"Text1", "Text2", "Text3"})
         control<QLineEdit>(field)->setAcceptDrops(false);
     auto *drops = new MaskDrops(this);
-    connect(drops, &MaskDrops::dropped, this, [this](int mask) {
-        HideNote(*this);
-        SetPowers(mask, powerBoxes);
-    });
-    connect(drops, &MaskDrops::refused, this, [this](const QString &why) { ShowWhyNoMask(*this, why); });
+    connect(drops, &MaskDrops::dropped, this, tick);
+    connect(drops, &MaskDrops::refused, this, refuse);
     connect(this, &Form1::fileHandedOver, this, [setPowersFrom](const QString &path) {
         setPowersFrom(TextFromFile(path, path));
     });
