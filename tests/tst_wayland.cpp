@@ -578,16 +578,22 @@ void TestWayland::clientSideFrame()
     const QSize framed = QSize(476, 249) * scale;
     QImage screen;
     QRect frame;
-    const bool mapped = QTest::qWaitFor(
-            [&] { return (frame = weston.windowOnScreen(screen = weston.screenshot())).size() == framed; }, 10000);
+    const auto clientArea = [&] {
+        return screen.copy(QRect(frame.topLeft() + QPoint(3, 30) * scale, QSize(470, 216) * scale));
+    };
+    // Mapped is not yet painted: wait for the first tick's command too.
+    const bool mapped = QTest::qWaitFor([&] {
+        frame = weston.windowOnScreen(screen = weston.screenshot());
+        return frame.size() == framed
+                && design_checks::share(clientArea(), {160, 195, 150, 13}, scale, design_checks::bright) > 0.05;
+    }, 10000);
     const auto keep = [&](bool ok) {
         if (!ok && screen.save(QStringLiteral("weston-scale%1.png").arg(scale)))
             qWarning("saved weston-scale%d.png", scale);
         return ok;
     };
     QVERIFY2(keep(mapped), "frame around 470 x 216");
-    const QImage client = screen.copy(QRect(frame.topLeft() + QPoint(3, 30) * scale, QSize(470, 216) * scale));
-    const QString missing = design_checks::mismatch(client, scale);
+    const QString missing = design_checks::mismatch(clientArea(), scale);
     QVERIFY2(keep(missing.isEmpty()), qPrintable(missing));
 
     // In the title bar, in frame pixels: what differs from the bar's own colour.
