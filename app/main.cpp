@@ -1,3 +1,4 @@
+#include "caption_fonts.h"
 #include "desktop_platform.h"
 #include "main_window.h"
 #include "options.h"
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
 
     Form1 window;
     window.show();
+    LogCaptionFonts(window);
     if (!options.fileToRead.isEmpty())
         window.readFileOnceShown(options.fileToRead);
     const int status = app.exec();

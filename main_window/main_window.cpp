@@ -112,12 +112,14 @@ bool InUpperLayer(Kind kind)
 }
 
 // The classic narrow sans-serif metrics first: wider faces clip the captions.
+// Windows' "MS Sans Serif" is bitmap-only: Qt takes the nearest of its few
+// fixed sizes, too large for these captions, and scales it into blocks at
+// 125 % and above. "Microsoft Sans Serif" is the same face in outline.
 QFont DesignFont(int pixelSize, QFont::Weight weight = QFont::Normal, bool italic = false)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                      QStringLiteral("Nimbus Sans")});
+    font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setWeight(weight);

@@ -1,3 +1,4 @@
+#include "caption_fonts.h"
 #include "shown_window.h"
 
 #include <QAbstractButton>
@@ -6,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
-#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -196,15 +196,7 @@ void TestForm1::captionsFit()
     QWidget *control = window.child(name);
     const QString text = control->property("text").toString();
     const QFontMetrics metrics(control->font());
-    int room = control->width();
-    if (auto *box = qobject_cast<QCheckBox *>(control)) {
-        QStyle *style = box->style();
-        room -= style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box)
-                + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
-    } else if (auto *field = qobject_cast<QLineEdit *>(control)) {
-        const QMargins margins = field->textMargins();
-        room -= margins.left() + margins.right() + 4; // QLineEdit's own 2 px each side
-    }
+    const int room = CaptionRoom(*control);
     QVERIFY2(metrics.horizontalAdvance(text) <= room,
              qPrintable(QStringLiteral("\"%1\" needs %2 px of %3 in %4")
                                 .arg(text).arg(metrics.horizontalAdvance(text)).arg(room)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +84,29 @@ void setWineDpi(int dpi)
           QStringLiteral("/f")});
 }
 
+// The fonts a Windows desktop has for the window's captions, set up in the
+// test prefix as Windows registers them: "MS Sans Serif" as the bitmap-only
+// sserife.fon (Wine ships Windows' own sizes, 8 to 24 points), and its
+// outline twin "Microsoft Sans Serif", for which a Debian face stands in
+// under that name.
+void installWindowsFonts()
+{
+    const QString bitmapFace = QStringLiteral("/usr/share/wine/fonts/sserife.fon");
+    QVERIFY2(QFileInfo(bitmapFace).isFile(), qPrintable(bitmapFace + QStringLiteral(" is missing")));
+    const QString fonts = QDir::home().filePath(QStringLiteral("wine/drive_c/windows/Fonts"));
+    QVERIFY(QDir().mkpath(fonts));
+    QFile::remove(fonts + QStringLiteral("/sserife.fon"));
+    QVERIFY(QFile::copy(bitmapFace, fonts + QStringLiteral("/sserife.fon")));
+    const auto reg = [](const char *key, const char *name, const char *data) {
+        return wine({QStringLiteral("wine"), QStringLiteral("reg"), QStringLiteral("add"), QString::fromLatin1(key),
+                     QStringLiteral("/v"), QString::fromLatin1(name), QStringLiteral("/d"),
+                     QString::fromLatin1(data), QStringLiteral("/f")});
+    };
+    QCOMPARE(reg("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
+                 "MS Sans Serif 8,10,12,14,18,24", "sserife.fon"), 0);
+    QCOMPARE(reg("HKCU\\Software\\Wine\\Fonts\\Replacements", "Microsoft Sans Serif", "Liberation Sans"), 0);
+}
+
 // velkaris.exe started under Wine, as a user double-clicks it. Wine sometimes
 // shows no window at all (its desktop process fails to load the X11 driver,
 // and every start in that Wine session then fails): after a time limit the
@@ -90,10 +114,11 @@ void setWineDpi(int dpi)
 class Velkaris : public x11::Program
 {
 public:
-    explicit Velkaris(int dpi = 96)
+    explicit Velkaris(int dpi = 96, const QProcessEnvironment &environment = WineEnvironment(),
+                      QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
         : x11::Program(dpi / 96.0)
     {
-        start({QStringLiteral("wine"), exePath()}, WineEnvironment());
+        start({QStringLiteral("wine"), exePath()}, environment, channels);
         QElapsedTimer clock;
         clock.start();
         if (!findWindow(QStringLiteral("Velkaris"), false, 30000)) {
@@ -143,6 +168,8 @@ private Q_SLOTS:
     void zipHoldsEachRequiredNotice();
     void fixedWindow_data();
     void fixedWindow();
+    void captionsInOutlineFaces_data();
+    void captionsInOutlineFaces();
     void userPaths_data();
     void userPaths();
     void closingEndsProgram();
@@ -158,6 +185,7 @@ void TestWindows::initTestCase()
     QCOMPARE(wine({QStringLiteral("wineboot"), QStringLiteral("--init")}), 0);
     QCOMPARE(wine({QStringLiteral("wineserver"), QStringLiteral("-w")}), 0);
     qInfo("Wine prefix made in %lld ms", clock.elapsed());
+    installWindowsFonts();
     setWineDpi(96);
 }
 
@@ -357,6 +385,66 @@ void TestWindows::fixedWindow()
     if (!missing.isEmpty())
         shot.save(QStringLiteral("wine-screenshot-%1dpi.png").arg(dpi));
     QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" (saved wine-screenshot-%1dpi.png)").arg(dpi)));
+}
+
+void TestWindows::captionsInOutlineFaces_data()
+{
+    QTest::addColumn<int>("dpi");
+    for (const int dpi : {96, 120, 144, 192})
+        QTest::addRow("%d dpi (%d %%)", dpi, dpi * 100 / 96) << dpi;
+}
+
+// The face Qt matched for each caption, as the program itself reports it:
+// never Windows' bitmap "MS Sans Serif", whose few fixed sizes Qt scales into
+// blocks on denser screens, but its outline twin, at the design's sizes, with
+// every caption inside its control.
+void TestWindows::captionsInOutlineFaces()
+{
+    QFETCH(int, dpi);
+
+    setWineDpi(dpi);
+    const auto back = qScopeGuard([] { setWineDpi(96); });
+    // Wine keeps the host's QT_ variables from Windows programs, and hands
+    // them WINEQT_ ones under their own names.
+    QProcessEnvironment environment = WineEnvironment();
+    environment.insert(QStringLiteral("WINEQT_LOGGING_RULES"), QStringLiteral("velkaris.fonts.info=true"));
+    environment.insert(QStringLiteral("WINEQT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    Velkaris velkaris(dpi, environment, QProcess::SeparateChannels);
+    QVERIFY(velkaris.isOpen());
+
+    // velkaris.fonts: Control "Caption": Family, 11 px bold, outline; 26 of 57 px
+    static const QRegularExpression line(
+            QStringLiteral(R"re(^velkaris\.fonts: (\w+) "(.*)": (.+), (\d+) px( bold)?( italic)?, )re"
+                           R"re((outline|bitmap); (\d+) of (\d+) px$)re"));
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT((errors += velkaris.process.readAllStandardError()).count("velkaris.fonts: ") >= 22,
+                             10000);
+    QStringList reported;
+    for (const QString &output : QString::fromLocal8Bit(errors).split(QLatin1Char('\n'))) {
+        if (output.startsWith(QLatin1String("velkaris.fonts: ")))
+            reported << output.trimmed();
+    }
+    QCOMPARE(reported.size(), 22); // 18 boxes, "Reset", "ALL", the instruction line and the banner
+    for (const QString &report : std::as_const(reported)) {
+        const QRegularExpressionMatch caption = line.match(report);
+        QVERIFY2(caption.hasMatch(), qPrintable(report));
+        const QString control = caption.captured(1);
+        const int size = control == QLatin1String("Text3")                                 ? 32
+                         : control == QLatin1String("Label1") || control == QLatin1String("Label6") ? 13
+                                                                                          : 11;
+        QVERIFY2(caption.captured(3) == QLatin1String("Microsoft Sans Serif")
+                         && caption.captured(7) == QLatin1String("outline"),
+                 qPrintable(report));
+        QVERIFY2(caption.captured(4).toInt() == size, qPrintable(report));
+        QVERIFY2(caption.captured(8).toInt() <= caption.captured(9).toInt(), qPrintable(report));
+    }
+    QStringList faces; // each face and size once, for the log
+    for (const QString &report : std::as_const(reported)) {
+        const QString face = report.section(QLatin1String(": "), 2).section(QLatin1Char(';'), 0, 0);
+        if (!faces.contains(face))
+            faces << face;
+    }
+    qInfo("%s", qPrintable(faces.join(QLatin1String(" | "))));
 }
 
 void TestWindows::userPaths_data()

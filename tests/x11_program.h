@@ -49,9 +49,10 @@ class Program
 {
 public:
     explicit Program(qreal scale) : scale(scale) {}
-    void start(const QStringList &commandLine, const QProcessEnvironment &environment)
+    void start(const QStringList &commandLine, const QProcessEnvironment &environment,
+               QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(channels);
         process.setProcessEnvironment(environment);
         process.start(commandLine.first(), commandLine.mid(1));
     }
