@@ -9,3 +9,11 @@ void PrepareDesktopPlatform();
 // The platform plugins Qt picks by itself when QT_QPA_PLATFORM names none,
 // in the order it tries them.
 QStringList QtDefaultPlatforms();
+
+enum class StartText { Answer, Problem };
+
+// What the program says instead of opening its window, or when it cannot
+// open it: an answer to --help or --version on the standard output, a
+// problem on the standard error. A Windows program started from a console
+// writes to that console; started from none, it shows a message box.
+void ShowStartText(StartText kind, const QString &text);

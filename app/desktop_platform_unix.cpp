@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <csignal>
+#include <cstdio>
 
 void PrepareDesktopPlatform()
 {
@@ -21,4 +22,9 @@ QStringList QtDefaultPlatforms()
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
         return {QStringLiteral("wayland"), QStringLiteral("xcb")};
     return {QStringLiteral("xcb")};
+}
+
+void ShowStartText(StartText kind, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), kind == StartText::Answer ? stdout : stderr);
 }

@@ -1,19 +1,14 @@
 #include "options.h"
 
+#include "desktop_platform.h"
+
 #include <QCommandLineParser>
 #include <QStringList>
-
-#include <cstdio>
 
 namespace {
 
 // What command-line programs return for a wrong option, as getopt users do.
 constexpr int UsageError = 2;
-
-void Print(std::FILE *stream, const QString &text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stream);
-}
 
 const char *const Usage =
         "Usage: velkaris [--help | --version] [FILE]\n"
@@ -37,7 +32,7 @@ const char *const Usage =
 
 [[nodiscard]] int Refuse(const QString &problem)
 {
-    Print(stderr, QStringLiteral("velkaris: %1\nTry 'velkaris --help' for more information.\n").arg(problem));
+    ShowStartText(StartText::Problem, QStringLiteral("velkaris: %1\nTry 'velkaris --help' for more information.\n").arg(problem));
     return UsageError;
 }
 
@@ -73,11 +68,11 @@ StartOptions ReadOptions(int argc, char *argv[])
     if (files.size() > 1)
         return {Refuse(QStringLiteral("unexpected argument '%1'").arg(files.at(1))), {}};
     if (parser.isSet(help)) {
-        Print(stdout, QString::fromLatin1(Usage));
+        ShowStartText(StartText::Answer, QString::fromLatin1(Usage));
         return {0, {}};
     }
     if (parser.isSet(version)) {
-        Print(stdout, QStringLiteral("velkaris " VELKARIS_VERSION "\n"));
+        ShowStartText(StartText::Answer, QStringLiteral("velkaris " VELKARIS_VERSION "\n"));
         return {0, {}};
     }
     return {std::nullopt, files.value(0)};

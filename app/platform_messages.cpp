@@ -1,5 +1,6 @@
 #include "platform_messages.h"
 
+#include "desktop_platform.h"
 #include "platform_choice.h"
 
 #include <QList>
@@ -7,7 +8,6 @@
 #include <QStringList>
 #include <QtGlobal>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -70,14 +70,16 @@ void Pass(const HeldMessage &message)
         const QString sentence = QStringLiteral("velkaris: no display to open the window on; "
                                                 "start it from a desktop session or set %1.\n")
                                          .arg(tried.readVariables.join(QLatin1String(" or ")));
-        std::fputs(sentence.toLocal8Bit().constData(), stderr);
+        ShowStartText(StartText::Problem, sentence);
     } else {
         // Critical rather than fatal: the same lines, without the core dump.
+        // (Qt for Windows has shown them in a message box already, where no
+        // console shows them.)
         heldMessages.append({QtCriticalMsg, QByteArrayLiteral("default"), reason});
         for (const HeldMessage &message : std::as_const(heldMessages))
             Pass(message);
         if (!tried.namingVariables.isEmpty())
-            std::fputs(NamedDisplaysFailed(tried.namingVariables).toLocal8Bit().constData(), stderr);
+            ShowStartText(StartText::Problem, NamedDisplaysFailed(tried.namingVariables));
     }
     std::exit(1);
 }

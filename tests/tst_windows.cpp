@@ -115,10 +115,11 @@ class Velkaris : public x11::Program
 {
 public:
     explicit Velkaris(int dpi = 96, const QProcessEnvironment &environment = WineEnvironment(),
-                      QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
+                      QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel,
+                      const QStringList &arguments = {})
         : x11::Program(dpi / 96.0)
     {
-        start({QStringLiteral("wine"), exePath()}, environment, channels);
+        start(QStringList{QStringLiteral("wine"), exePath()} + arguments, environment, channels);
         QElapsedTimer clock;
         clock.start();
         if (!findWindow(QStringLiteral("Velkaris"), false, 30000)) {
@@ -128,7 +129,7 @@ public:
             process.waitForFinished(3000);
             wine({QStringLiteral("wineserver"), QStringLiteral("-k")});
             wine({QStringLiteral("wineserver"), QStringLiteral("-w")});
-            process.start(QStringLiteral("wine"), {exePath()});
+            process.start(QStringLiteral("wine"), QStringList{exePath()} + arguments);
             clock.restart();
             findWindow(QStringLiteral("Velkaris"), false, 30000);
         }
@@ -136,6 +137,12 @@ public:
     }
     qint64 startup = 0;
 };
+
+// A file of this machine as a Windows program names it, on Wine's drive Z:.
+QString windowsPath(const QString &path)
+{
+    return QStringLiteral("Z:") + QDir::toNativeSeparators(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
 
 // Points in design pixels (96 dpi).
 const QPointF HealBox(14, 88);
@@ -170,6 +177,9 @@ private Q_SLOTS:
     void fixedWindow();
     void captionsInOutlineFaces_data();
     void captionsInOutlineFaces();
+    void startTexts_data();
+    void startTexts();
+    void fileNamedAtStart();
     void userPaths_data();
     void userPaths();
     void closingEndsProgram();
@@ -445,6 +455,102 @@ void TestWindows::captionsInOutlineFaces()
             faces << face;
     }
     qInfo("%s", qPrintable(faces.join(QLatin1String(" | "))));
+}
+
+void TestWindows::startTexts_data()
+{
+    QTest::addColumn<QString>("startedFrom");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("platform"); // Qt's platform plugin, when not its own
+
+    const QString usage = QStringLiteral("Usage: velkaris [--help | --version] [FILE]");
+    const QString refusal = QStringLiteral("velkaris: Unknown option 'bogus'.\nTry 'velkaris --help' for more information.");
+    for (const char *from : {"a console", "Explorer", "a pipe"}) {
+        const QString startedFrom = QString::fromLatin1(from);
+        QTest::addRow("--version, from %s", from) << startedFrom << QStringList{"--version"} << "velkaris 1.0" << 0
+                                                  << QString();
+        QTest::addRow("--help, from %s", from) << startedFrom << QStringList{"--help"} << usage << 0 << QString();
+        QTest::addRow("a refused option, from %s", from)
+                << startedFrom << QStringList{"--bogus"} << refusal << 2 << QString();
+    }
+    QTest::newRow("two files, from Explorer")
+            << "Explorer" << QStringList{"a.cfg", "b.cfg"}
+            << "velkaris: unexpected argument 'b.cfg'\nTry 'velkaris --help' for more information." << 2
+            << QString();
+    // Qt for Windows shows this one itself, titled with the program's name.
+    QTest::newRow("a platform that fails to start, from Explorer")
+            << "Explorer" << QStringList{}
+            << "velkaris\nThis application failed to start because no Qt platform plugin could be initialized." << 1
+            << "nowhere";
+}
+
+// What the .exe says instead of opening its window: on the console it was
+// started from (cmd.exe and PowerShell give a GUI program no standard
+// handles, only their console to attach to), in a message box when started
+// from Explorer, and into its standard handles where they were redirected.
+void TestWindows::startTexts()
+{
+    QFETCH(QString, startedFrom);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, text);
+    QFETCH(int, status);
+    QFETCH(QString, platform);
+
+    QProcessEnvironment environment = WineEnvironment();
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("WINEQT_QPA_PLATFORM"), platform);
+    // A text that never comes leaves a message box behind: end it with Wine.
+    const auto endWine = qScopeGuard([] {
+        if (QTest::currentTestFailed()) {
+            wine({QStringLiteral("wineserver"), QStringLiteral("-k")});
+            wine({QStringLiteral("wineserver"), QStringLiteral("-w")});
+        }
+    });
+    const QString windowsStart = QStringLiteral(WINDOWS_START);
+    QVERIFY2(QFileInfo(windowsStart).isFile(), "no windows_start.exe: the MinGW-w64 compiler was missing at configure time");
+    if (startedFrom == QLatin1String("Explorer")) {
+        x11::Program box(1.0);
+        box.start(QStringList{QStringLiteral("wine"), windowsStart, QStringLiteral("no-console"), windowsPath(exePath())}
+                          + arguments,
+                  environment);
+        QVERIFY2(box.findWindow(QStringLiteral("Velkaris"), false, 30000), "no message box");
+        box.keys(QStringLiteral("Return")); // its OK button has the focus
+        QVERIFY(box.process.waitForFinished(10000));
+        const QString shown = QString::fromUtf8(box.process.readAllStandardOutput());
+        QVERIFY2(shown.startsWith(text) || shown.startsWith(QStringLiteral("Velkaris\n") + text), qPrintable(shown));
+        QCOMPARE(box.process.exitCode(), status);
+        return;
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    if (startedFrom == QLatin1String("a console"))
+        program.start(QStringLiteral("wine"), QStringList{windowsStart, QStringLiteral("console"), windowsPath(exePath())} + arguments);
+    else
+        program.start(QStringLiteral("wine"), QStringList{exePath()} + arguments);
+    QVERIFY(program.waitForFinished(60000));
+    const QString shown = QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError())
+                                  .remove(QLatin1Char('\r'));
+    QVERIFY2(shown.contains(text), qPrintable(shown));
+    QCOMPARE(program.exitCode(), status);
+}
+
+// A file handed to the .exe, as Explorer hands one dropped onto it: a full
+// Windows path, here with spaces and letters outside the ANSI code page.
+void TestWindows::fileNamedAtStart()
+{
+    const QTemporaryDir folder;
+    QFile configuration(folder.filePath(QStringLiteral("сервер config.cfg")));
+    QVERIFY(configuration.open(QIODevice::WriteOnly));
+    configuration.write("seta sv_hostname \"Arena\"\r\nset g_forcePowerDisable \"8256\"\r\n");
+    configuration.close();
+
+    Velkaris velkaris(96, WineEnvironment(), QProcess::ForwardedErrorChannel, {windowsPath(configuration.fileName())});
+    QVERIFY(velkaris.isOpen());
+    QTest::qWait(1500); // read once the window has the focus, at the latest a second after it shows
+    copyCommand(velkaris);
+    QTRY_COMPARE_WITH_TIMEOUT(x11::selection(QStringLiteral("clipboard")), command(QStringLiteral("8256")), 30000);
 }
 
 void TestWindows::userPaths_data()

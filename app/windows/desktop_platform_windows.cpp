@@ -1,5 +1,7 @@
 #include "../desktop_platform.h"
 
+#include <windows.h>
+
 void PrepareDesktopPlatform()
 {
     // Nothing to settle: Windows has no SIGPIPE, and its one platform plugin
@@ -9,4 +11,48 @@ void PrepareDesktopPlatform()
 QStringList QtDefaultPlatforms()
 {
     return {QStringLiteral("windows")};
+}
+
+namespace {
+
+bool WriteTo(HANDLE handle, const QString &text)
+{
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD mode = 0;
+    DWORD written = 0;
+    if (GetConsoleMode(handle, &mode)) {
+        return WriteConsoleW(handle, reinterpret_cast<const wchar_t *>(text.utf16()), DWORD(text.size()),
+                             &written, nullptr);
+    }
+    const QByteArray bytes = text.toLocal8Bit(); // a file or a pipe, as the C runtime would write it
+    return WriteFile(handle, bytes.constData(), DWORD(bytes.size()), &written, nullptr);
+}
+
+} // namespace
+
+void ShowStartText(StartText kind, const QString &text)
+{
+    // A GUI program has standard handles only where its starter redirected
+    // them ("velkaris --help > help.txt", a pipe); cmd.exe and PowerShell
+    // otherwise give it none, but it may write to their console.
+    if (WriteTo(GetStdHandle(kind == StartText::Answer ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), text))
+        return;
+    // Denied: the program has a console already (Wine gives a GUI program its parent's).
+    const bool attached = AttachConsole(ATTACH_PARENT_PROCESS);
+    if (attached || GetLastError() == ERROR_ACCESS_DENIED) {
+        const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr);
+        const bool written = WriteTo(console, text);
+        if (console != INVALID_HANDLE_VALUE)
+            CloseHandle(console);
+        if (attached)
+            FreeConsole();
+        if (written)
+            return;
+    }
+    // Started from Explorer, a shortcut or a file dropped onto the .exe.
+    const QString shown = text.trimmed();
+    MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(shown.utf16()), L"Velkaris",
+                MB_OK | (kind == StartText::Answer ? MB_ICONINFORMATION : MB_ICONERROR));
 }
