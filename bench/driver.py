@@ -11,6 +11,9 @@ because a number is high.
 Usage: scripts/bench           start-up, idle CPU, memory, in-process timings,
                                reading a mask out of long text
        scripts/bench --soak    Velkaris's memory over a long run
+       scripts/bench --windows velkaris.exe beside (a) and (b) cross-built with
+                               the same static Qt (build-bench-windows/), under
+                               Wine on Xvfb: start-up, idle CPU, memory
 
 Settings (environment):
   BENCH_STARTUP_RUNS    start-ups per program                    (20)
@@ -43,6 +46,7 @@ from pathlib import Path
 
 PROJECT_ROOT = Path(__file__).resolve().parent.parent
 BUILD_DIR = PROJECT_ROOT / "build-bench"
+WINDOWS_BUILD_DIR = PROJECT_ROOT / "build-bench-windows"
 EXPECTED_SIZE = "470x216"
 NAN = float("nan")
 
@@ -98,8 +102,13 @@ PROGRAMS = (
     Program("c", "(c)", "(c) timerfd floor", "bench/bench_timerfd_floor", windowed=False),
     Program("v", "Velkaris", "Velkaris", "velkaris"),
 )
+# Under Wine: the two Qt baselines and the program, all Windows programs.
+WINDOWS_PROGRAMS = (
+    Program("a", "(a)", "(a) bare window", "bench_bare_window.exe"),
+    Program("b", "(b)", "(b) field + 1 ms timer", "bench_ticking_field.exe"),
+    Program("v", "Velkaris", "Velkaris", "velkaris.exe"),
+)
 BY_KEY = {program.key: program for program in PROGRAMS}
-WINDOWED = tuple(program for program in PROGRAMS if program.windowed)
 
 
 @dataclass(frozen=True)
@@ -112,8 +121,19 @@ class Measure:
     scale: float = 1  # divides what was recorded: kB into MiB
 
 
-def measures(settings):
-    """The report's sections, in order."""
+def measures(settings, wine=False):
+    """The report's sections, in order. Under Wine there is no (c), and
+    wineserver's own CPU is shown beside each program's."""
+    if wine:
+        return tuple(dataclasses.replace(m, baseline="b" if m.baseline == "c" else m.baseline,
+                                         programs=m.programs.replace("c", ""))
+                     for m in native_measures(settings)
+                     if m.name != "wakeup_cost") + (
+            Measure("cpu_server", "wineserver's CPU (% of one core) in the same windows", "b", "abv", 2),)
+    return native_measures(settings)
+
+
+def native_measures(settings):
     s = settings
     idle = f"{s.idle_windows} × {seconds(s.idle_seconds)} s"
     ticking = f"after {seconds(s.memory_seconds)} s of ticking"
@@ -126,7 +146,7 @@ def measures(settings):
         Measure("rss_start", f"VmRSS after start-up (MiB), {s.idle_windows} starts", "b", "abcv", 2, 1024),
         Measure("hwm_start", "VmHWM after start-up (MiB), same starts", "b", "abcv", 2, 1024),
         Measure("pss_start", "PSS after start-up (MiB), same starts", "b", "abcv", 2, 1024),
-        Measure("rss_end", f"VmRSS {ticking} (MiB), one run, all four at once", "b", "abcv", 2, 1024),
+        Measure("rss_end", f"VmRSS {ticking} (MiB), one run, all at once", "b", "abcv", 2, 1024),
         Measure("hwm_end", f"VmHWM {ticking} (MiB), same run", "b", "abcv", 2, 1024),
         Measure("pss_end", f"PSS {ticking} (MiB), same run", "b", "abcv", 2, 1024),
     )
@@ -193,6 +213,9 @@ class Processes:
 
 class DisplaySession:
     """A display server the driver starts and, on leaving, stops with all it started since."""
+
+    programs = PROGRAMS
+    windows = False  # the programs are Windows ones, under Wine
 
     def __init__(self, work, processes):
         self.work = work
@@ -286,6 +309,41 @@ class WaylandSession(DisplaySession):
         return [sys.executable, PROJECT_ROOT / "bench/sway_map_clock.py", BUILD_DIR / program.binary]
 
 
+class WineSession(X11Session):
+    """The Windows programs under Wine, on a private Xvfb at 96 dpi, in a Wine
+    prefix of the run's own. Its server stays up between starts, as Windows
+    itself does, and its CPU is measured beside each program's."""
+
+    programs = WINDOWS_PROGRAMS
+    windows = True
+
+    def __enter__(self):
+        super().__enter__()
+        self.environment.update(WINEPREFIX=str(self.work / "wine"), WINEDEBUG="-all",
+                                WINEDLLOVERRIDES="mscoree=;mshtml=")
+        self.description = f"{command_output(['wine', '--version'], 'Wine')} on Xvfb at 96 dpi"
+        (self.work / "wine").mkdir()
+        with open(self.work / "wine.log", "ab") as log:
+            self.wineserver = self.processes.start(["wineserver", "--foreground", "--persistent"],
+                                                   env=self.environment, stdout=log, stderr=subprocess.STDOUT)
+            if subprocess.run(["wineboot", "--init"], env=self.environment, stdout=log, stderr=log,
+                              timeout=300).returncode != 0:
+                raise BenchError("wineboot could not make the Wine prefix")
+        return self
+
+    def __exit__(self, *_):
+        subprocess.run(["wineserver", "--kill"], env=self.environment)
+        super().__exit__()
+
+    def clock(self, program):
+        return [BUILD_DIR / "bench/bench_map_clock", "wine", WINDOWS_BUILD_DIR / program.binary]
+
+    @property
+    def server_pid(self):
+        return self.wineserver.pid
+
+
+
 SESSIONS = (X11Session, WaylandSession)
 
 
@@ -377,6 +435,8 @@ class Bench:
         self.values = {}  # (measure name, program key) -> numbers recorded
         self.sizes = {}  # program key -> size of the window it mapped
         self.threads = {}  # (program key, thread name) -> idle CPU % recorded
+        self.programs = session.programs
+        self.windowed = tuple(program for program in self.programs if program.windowed)
 
     def record(self, measure, program, value):
         self.values.setdefault((measure, program.key), []).append(value)
@@ -402,7 +462,7 @@ class Bench:
     def measure_startups(self):
         # One unrecorded round fills the page cache and fontconfig's caches first.
         for round_number in range(self.settings.startup_runs + 1):
-            for program in WINDOWED:
+            for program in self.windowed:
                 launched = self.launch(program)
                 self.processes.stop(launched.process)
                 if round_number > 0:
@@ -411,7 +471,7 @@ class Bench:
     def measure_idle(self):
         s = self.settings
         for window in range(1, s.idle_windows + 1):
-            for program in PROGRAMS:
+            for program in self.programs:
                 launched = self.launch(program)
                 time.sleep(s.settle_seconds)
                 launched.check_alive("soon after it started")
@@ -419,9 +479,14 @@ class Bench:
                 self.record("rss_start", program, rss)
                 self.record("hwm_start", program, hwm)
                 self.record("pss_start", program, pss)
+                server = getattr(self.session, "server_pid", None)
+                server_before = thread_times(server) if server else {}
                 before, start = thread_times(launched.pid), time.monotonic_ns()
                 time.sleep(s.idle_seconds)
                 after, end = thread_times(launched.pid), time.monotonic_ns()
+                if server:
+                    self.record("cpu_server", program,
+                                cpu_and_wakeups(server_before, thread_times(server), end - start)[0])
                 launched.check_alive("during its idle measurement")
                 cpu, wakeups = cpu_and_wakeups(before, after, end - start)
                 for name, share in cpu_by_thread(before, after, end - start).items():
@@ -438,7 +503,7 @@ class Bench:
     def measure_memory(self):
         # All four tick side by side: memory hardly depends on the neighbours, and
         # one shared wait keeps the run short.
-        everyone = [self.launch(program) for program in PROGRAMS]
+        everyone = [self.launch(program) for program in self.programs]
         time.sleep(self.settings.memory_seconds)
         for launched in everyone:
             launched.check_alive("while ticking")
@@ -625,6 +690,11 @@ def targets(bench, timings, x11_bench):
         return ratio(median.get((measure, "v"), NAN), baseline_median.get((measure, baseline), NAN))
 
     memory_after = f"VmRSS after {seconds(s.memory_seconds)} s"
+    if bench.session.windows:
+        return (
+            Target("start-up, Velkaris ÷ (a)", velkaris_to("startup", "a"), 1.20, 2),
+            Target("idle CPU, Velkaris ÷ (b)", velkaris_to("cpu", "b"), 1.05, 2),
+        )
     if not getattr(bench.session, "wayland", False):
         return (
             Target("idle CPU, Velkaris ÷ (b)", velkaris_to("cpu", "b"), 1.05, 2),
@@ -650,11 +720,11 @@ def report(bench, timings, x11_bench=None):
     print()
     print(f"Velkaris benchmark, {now}, commit {commit}")
     print(f"{machine()}, {bench.session.description}")
-    print("windows mapped: " + "  ".join(f"{p.tag} {bench.sizes.get(p.key, '?')}" for p in WINDOWED))
+    print("windows mapped: " + "  ".join(f"{p.tag} {bench.sizes.get(p.key, '?')}" for p in bench.windowed))
     print()
     print(ROW.format("", "median", "min - max", "ratio"))
 
-    for measure in measures(s):
+    for measure in measures(s, bench.session.windows):
         print()
         print(f"{measure.heading}; ratio to {BY_KEY[measure.baseline].tag}")
         base = median.get((measure.name, measure.baseline), NAN)
@@ -669,11 +739,12 @@ def report(bench, timings, x11_bench=None):
         m, low, high = (f"{x:.2f}" for x in stats(shares))
         print(ROW.format(f"{BY_KEY[key].tag} {name}", m, f"{low} - {high}", ""))
 
-    print()
-    print(f"in-process on a shown Form1, offscreen (ns), median of {s.repetitions} repetitions")
-    for operation in OPERATIONS:
-        m, low, high = timings.get(operation.name, (NAN, NAN, NAN))
-        print(f"  {operation.label:<26} {m:10.0f}   {f'{low:.0f} - {high:.0f}':<21}")
+    if not bench.session.windows:
+        print()
+        print(f"in-process on a shown Form1, offscreen (ns), median of {s.repetitions} repetitions")
+        for operation in OPERATIONS:
+            m, low, high = timings.get(operation.name, (NAN, NAN, NAN))
+            print(f"  {operation.label:<26} {m:10.0f}   {f'{low:.0f} - {high:.0f}':<21}")
 
     print()
     print("targets")
@@ -696,9 +767,9 @@ def show_logs(work):
             print("\n".join(lines[-5:]), file=sys.stderr)
 
 
-def bench_all(soak, settings, work, processes):
+def bench_all(soak, settings, work, processes, sessions=SESSIONS):
     benches = []
-    for session_type in SESSIONS:
+    for session_type in sessions:
         with session_type(work, processes) as session:
             bench = Bench(session, settings, work, processes)
             if soak:
@@ -707,6 +778,10 @@ def bench_all(soak, settings, work, processes):
                 bench.measure()
                 benches.append(bench)
     if not benches:
+        return
+    if sessions == (WineSession,):
+        for bench in benches:
+            report(bench, {})
         return
     warn("in-process timings")
     timings = measure_operations(settings, work, processes)
@@ -720,7 +795,7 @@ def main(arguments):
     if arguments in (["-h"], ["--help"]):
         print(__doc__, end="")
         return 0
-    if arguments not in ([], ["--soak"]):
+    if arguments not in ([], ["--soak"], ["--windows"]):
         print(__doc__, end="", file=sys.stderr)
         return 2
 
@@ -735,7 +810,8 @@ def main(arguments):
     processes = Processes()
     status = 0
     try:
-        bench_all(arguments == ["--soak"], Settings.from_environment(), work, processes)
+        sessions = (WineSession,) if arguments == ["--windows"] else SESSIONS
+        bench_all(arguments == ["--soak"], Settings.from_environment(), work, processes, sessions)
     except BenchError as error:
         warn(str(error))
         status = 1

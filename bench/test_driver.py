@@ -91,10 +91,15 @@ class Settings(unittest.TestCase):
                 driver.Settings.from_environment()
 
 
+def session(description, **fields):
+    """A display session as the report reads it: native programs unless told."""
+    return SimpleNamespace(description=description, **{"programs": driver.PROGRAMS, "windows": False,
+                                                        "wayland": False, **fields})
+
+
 class Report(unittest.TestCase):
     def setUp(self):
-        session = SimpleNamespace(description="Xvfb at 96 dpi")
-        self.bench = driver.Bench(session, driver.Settings(memory_seconds=3), None, None)
+        self.bench = driver.Bench(session("Xvfb at 96 dpi"), driver.Settings(memory_seconds=3), None, None)
         self.bench.values = {
             ("startup", "a"): [10.0, 30.0],
             ("startup", "v"): [30.0, 31.0, 29.0],
@@ -146,9 +151,9 @@ class Report(unittest.TestCase):
 class WaylandTargets(unittest.TestCase):
     def test_memory_is_judged_against_the_x11_baseline_and_cpu_against_its_own(self):
         settings = driver.Settings(memory_seconds=3)
-        x11 = driver.Bench(SimpleNamespace(description="Xvfb", wayland=False), settings, None, None)
+        x11 = driver.Bench(session("Xvfb"), settings, None, None)
         x11.values = {("rss_start", "b"): [2048], ("cpu", "b"): [9.0]}
-        wayland = driver.Bench(SimpleNamespace(description="sway", wayland=True), settings, None, None)
+        wayland = driver.Bench(session("sway", wayland=True), settings, None, None)
         wayland.values = {("rss_start", "b"): [8192], ("rss_start", "v"): [2253],
                           ("cpu", "b"): [2.0], ("cpu", "v"): [2.2], ("startup", "b"): [100.0], ("startup", "v"): [110.0]}
         judged = {target.label: (round(target.value, 2), driver.verdict(target.value, target.limit))
@@ -157,6 +162,36 @@ class WaylandTargets(unittest.TestCase):
         self.assertEqual(judged["idle CPU, Velkaris ÷ (b)"], (1.10, "not met"))
         self.assertEqual(judged["start-up, Velkaris ÷ (b)"], (1.10, "met"))
         self.assertEqual(judged["VmRSS after 3 s ÷ (b) on X11"][1], "not met")
+
+
+class WineReport(unittest.TestCase):
+    """Under Wine there is no (c): its measures fall back to (b), and wineserver's
+    CPU stands beside each program's; nothing in-process is shown."""
+
+    def setUp(self):
+        wine = session("Wine on Xvfb", programs=driver.WINDOWS_PROGRAMS, windows=True)
+        self.bench = driver.Bench(wine, driver.Settings(), None, None)
+        self.bench.values = {("startup", "a"): [500.0], ("startup", "v"): [550.0],
+                             ("cpu", "b"): [4.0], ("cpu", "v"): [4.4], ("cpu_server", "v"): [1.5],
+                             ("wakeups", "b"): [900.0], ("wakeups", "v"): [990.0]}
+        output = io.StringIO()
+        with contextlib.redirect_stdout(output):
+            driver.report(self.bench, {})
+        self.text = output.getvalue()
+
+    def test_rows_are_the_windows_programs_only(self):
+        self.assertNotIn("(c)", self.text)
+        self.assertNotIn("in-process", self.text)
+        self.assertIn("wineserver's CPU", self.text)
+        wakeups = self.text.split("wake-ups per second")[1].split("\n\n")[0]
+        self.assertIn("ratio to (b)", wakeups)
+        self.assertTrue(wakeups.splitlines()[-1].endswith("1.10"), wakeups)
+
+    def test_targets_are_the_windows_ones(self):
+        judged = {target.label: (round(target.value, 2), driver.verdict(target.value, target.limit))
+                  for target in driver.targets(self.bench, {}, None)}
+        self.assertEqual(judged, {"start-up, Velkaris ÷ (a)": (1.10, "met"),
+                                  "idle CPU, Velkaris ÷ (b)": (1.10, "not met")})
 
 
 if __name__ == "__main__":
