@@ -755,6 +755,63 @@ def report(bench, timings, x11_bench=None):
         print(f"  {target.label:<34} {value:>10}  {limit:<10} {verdict(target.value, target.limit)}")
 
 
+OWN_CODE = ("CMakeFiles/velkaris.dir/", "libmain_window.a", "libpower_mask.a")
+
+
+def exe_breakdown(map_text):
+    """Bytes the linker placed in the .exe's loaded sections (code, data, unwind
+    tables; no debug information), by the library or object they came from,
+    read from GNU ld's map. Velkaris's own code counts as one."""
+    sizes = {}
+    section = pending = None
+    placed = re.compile(r"\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(\S.*)$")
+    text = map_text.partition("Linker script and memory map")[2]
+    for line in text.splitlines():
+        if line.startswith("."):
+            section = line.split()[0]
+            continue
+        if not section or section.startswith((".debug", ".zdebug", ".stab")):
+            continue
+        if pending is not None:
+            found, pending = placed.match(line), None
+        elif line.startswith(" ."):
+            name, _, rest = line[1:].partition(" ")
+            found = placed.match(" " + rest) if rest.strip() else None
+            if not rest.strip():
+                pending = name
+                continue
+        else:
+            continue
+        if not found:
+            continue
+        source = found[2].strip()
+        if any(part in source for part in OWN_CODE):
+            where = "Velkaris's own code"
+        elif "(" in source:
+            where = Path(source.partition("(")[0]).name
+        else:
+            where = Path(source).parent.parent.name if "/.rcc/" in source else Path(source).name
+        sizes[where] = sizes.get(where, 0) + int(found[1], 16)
+    return sizes
+
+
+def report_exe(exe, map_file):
+    stripped = exe.with_suffix(".stripped.exe")
+    if subprocess.run(["x86_64-w64-mingw32-strip", "-o", stripped, exe]).returncode != 0:
+        warn(f"could not strip {exe.name}")
+        return
+    size = stripped.stat().st_size
+    stripped.unlink()
+    sizes = sorted(exe_breakdown(map_file.read_text()).items(), key=lambda item: -item[1])
+    print()
+    print(f"{exe.name}: {size / 1e6:.1f} MB stripped; what the linker put in, by library (MB, share)")
+    total = sum(bytes_ for _, bytes_ in sizes)
+    for where, bytes_ in sizes[:12]:
+        print(f"  {where:<40} {bytes_ / 1e6:6.2f}  {bytes_ / total:5.1%}")
+    rest = sum(bytes_ for _, bytes_ in sizes[12:])
+    print(f"  {f'{len(sizes) - 12} others':<40} {rest / 1e6:6.2f}  {rest / total:5.1%}")
+
+
 def warn(message):
     print(f"bench: {message}", file=sys.stderr, flush=True)
 
@@ -782,6 +839,7 @@ def bench_all(soak, settings, work, processes, sessions=SESSIONS):
     if sessions == (WineSession,):
         for bench in benches:
             report(bench, {})
+        report_exe(WINDOWS_BUILD_DIR / "velkaris.exe", WINDOWS_BUILD_DIR / "velkaris.map")
         return
     warn("in-process timings")
     timings = measure_operations(settings, work, processes)

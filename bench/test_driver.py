@@ -194,5 +194,35 @@ class WineReport(unittest.TestCase):
                                   "idle CPU, Velkaris ÷ (b)": (1.10, "not met")})
 
 
+class ExeBreakdown(unittest.TestCase):
+    MAP = """Archive member included to satisfy reference by file (symbol)
+ .text          0x0000000140009000    0x99999 /qt/lib/libQt6Core.a(ignored.cpp.obj)
+Linker script and memory map
+
+LOAD /qt/lib/libQt6Core.a
+.text           0x0000000140001000   0xea9000
+ *(.text)
+ .text          0x0000000140001000      0x510 /mingw/lib/crt2.o
+ .text          0x0000000140001510      0x100 /qt/lib/libQt6Core.a(qstring.cpp.obj)
+ .text._ZN7QString6appendERKS_
+                0x0000000140001610       0x40 /qt/lib/libQt6Core.a(qstring.cpp.obj)
+                0x0000000140001610                QString::append(QString const&)
+ .text          0x0000000140001650       0x20 CMakeFiles/velkaris.dir/objects.a(main.cpp.obj)
+ .text          0x0000000140001670       0x10 ../main_window/libmain_window.a(main_window.cpp.obj)
+.rdata          0x0000000140ed9000   0x281e00
+ .rdata         0x0000000140ed9000      0x200 /qt/lib/objects-Release/Widgets_resources_1/.rcc/qrc_qstyle.cpp.obj
+.debug_info     0x00000001412eb000    0x54400
+ .debug_info    0x00000001412eb000     0x5000 /qt/lib/libQt6Core.a(qstring.cpp.obj)
+"""
+
+    def test_sizes_by_library_loaded_sections_only(self):
+        self.assertEqual(driver.exe_breakdown(self.MAP), {
+            "crt2.o": 0x510,
+            "libQt6Core.a": 0x140,  # a wrapped section name counts; what precedes the map and debug do not
+            "Velkaris's own code": 0x30,
+            "Widgets_resources_1": 0x200,
+        })
+
+
 if __name__ == "__main__":
     unittest.main()
