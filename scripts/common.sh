@@ -43,3 +43,12 @@ build() {
     cmake -S "$project_root" -B "$dir" -G "Unix Makefiles" "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
 }
+
+# forget_other_qt DIR QT_PREFIX: a build folder configured against another Qt
+# keeps finding that one through its cache, so its configuration starts afresh.
+forget_other_qt() {
+    local cache=$1/CMakeCache.txt
+    if [ -f "$cache" ] && ! grep -q "^Qt6_DIR:PATH=$2/" "$cache"; then
+        rm -f "$cache"
+    fi
+}

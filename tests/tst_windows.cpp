@@ -266,10 +266,9 @@ void TestWindows::zipHoldsTheProgramAndItsLicences()
     QStringList files = x11::tool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip}).split(QLatin1Char('\n'));
     files.sort();
     QCOMPARE(files, (QStringList{"LICENSE", "MinGW-w64/", "MinGW-w64/copyright.txt", "Qt/", "Qt/GPL-3.0.txt",
-                                 "Qt/LGPL-3.0.txt", "Qt/copyright.txt", "Qt/notices/", "Qt/notices/AGLFN.txt",
-                                 "Qt/notices/Easing-Equations.txt", "Qt/notices/FreeType-BDF.txt",
-                                 "Qt/notices/FreeType-PCF.txt", "Qt/notices/FreeType.txt", "Qt/notices/HarfBuzz.txt",
-                                 "Qt/notices/MD4C.txt", "Qt/notices/PCRE2-SLJIT.txt", "Qt/notices/PCRE2.txt",
+                                 "Qt/LGPL-3.0.txt", "Qt/copyright.txt", "Qt/notices/",
+                                 "Qt/notices/Easing-Equations.txt", "Qt/notices/HarfBuzz.txt",
+                                 "Qt/notices/PCRE2-SLJIT.txt", "Qt/notices/PCRE2.txt",
                                  "Qt/notices/RFC6234-SHA.txt", "Qt/notices/SHA-3-brg_endian.txt",
                                  "Qt/notices/Smooth-Scaling.txt", "Qt/notices/TinyCBOR.txt", "Qt/notices/Unicode.txt",
                                  "Qt/notices/X-Consortium.txt", "Qt/notices/double-conversion.txt", "README.txt",
@@ -302,19 +301,6 @@ void TestWindows::zipHoldsEachRequiredNotice_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("parts");
 
-    QTest::newRow("FreeType (FTL): the credit sentence in README.txt")
-            << "README.txt"
-            << QStringList{"Portions of this software are copyright © 20",
-                           "The FreeType Project (www.freetype.org). All rights reserved."};
-    QTest::newRow("FreeType (FTL): its licence, which says so")
-            << "Qt/notices/FreeType.txt"
-            << QStringList{"The FreeType Project LICENSE", "based in part of the work of the FreeType Team"};
-    QTest::newRow("FreeType's BDF driver (MIT)")
-            << "Qt/notices/FreeType-BDF.txt"
-            << QStringList{"Copyright (C) 2001-2002 by Francesco Zappa Nardelli", "shall be included"};
-    QTest::newRow("FreeType's PCF driver (MIT)")
-            << "Qt/notices/FreeType-PCF.txt"
-            << QStringList{"Copyright (C) 2000 by Francesco Zappa Nardelli", "shall be included"};
     QTest::newRow("HarfBuzz (Old MIT)")
             << "Qt/notices/HarfBuzz.txt"
             << QStringList{"HarfBuzz is licensed under the so-called \"Old MIT\" license", "Google, Inc."};
@@ -326,7 +312,6 @@ void TestWindows::zipHoldsEachRequiredNotice_data()
     QTest::newRow("double-conversion (BSD-3-Clause)")
             << "Qt/notices/double-conversion.txt"
             << QStringList{"the V8 project authors", "Redistributions in binary form must reproduce"};
-    QTest::newRow("MD4C (MIT)") << "Qt/notices/MD4C.txt" << QStringList{"Martin Mitáš", "shall be included"};
     QTest::newRow("TinyCBOR (MIT)") << "Qt/notices/TinyCBOR.txt" << QStringList{"Intel Corporation", "shall be included"};
     QTest::newRow("Easing equations (BSD-3-Clause)")
             << "Qt/notices/Easing-Equations.txt"
@@ -343,8 +328,6 @@ void TestWindows::zipHoldsEachRequiredNotice_data()
     QTest::newRow("QRegion's X Consortium code (X11 and HPND)")
             << "Qt/notices/X-Consortium.txt"
             << QStringList{"X Consortium", "Digital Equipment Corporation", "supporting documentation"};
-    QTest::newRow("Adobe Glyph List for New Fonts (BSD-3-Clause)")
-            << "Qt/notices/AGLFN.txt" << QStringList{"Adobe", "Redistributions in binary form must reproduce"};
     QTest::newRow("MinGW-w64 runtime (ZPL 2.1, winpthreads' MIT, gdtoa's Lucent)")
             << "MinGW-w64/copyright.txt"
             << QStringList{"License: ZPL-2.1", "Files: mingw-w64-libraries/winpthreads/*", "Lucent"};
