@@ -436,6 +436,7 @@ class Bench:
         self.sizes = {}  # program key -> size of the window it mapped
         self.threads = {}  # (program key, thread name) -> idle CPU % recorded
         self.programs = session.programs
+        self.failed_starts = {}  # program key -> starts that showed no window (Wine)
         self.windowed = tuple(program for program in self.programs if program.windowed)
 
     def record(self, measure, program, value):
@@ -450,7 +451,17 @@ class Bench:
                 return Launched(program, process, process.pid)
             process = self.processes.start(self.session.clock(program), stdout=subprocess.PIPE, text=True,
                                            stderr=log, env=self.session.environment)
-        said = read_clock(process, program)
+        try:
+            said = read_clock(process, program)
+        except BenchError:
+            # Wine now and then ends a program before its first window; that
+            # start is not timed, and the program starts once more.
+            self.processes.stop(process)
+            self.failed_starts[program.key] = self.failed_starts.get(program.key, 0) + 1
+            if not self.session.windows or self.failed_starts[program.key] > 10:
+                raise
+            warn(f"{program.label} ended before its window under Wine: starting it once more")
+            return self.launch(program)
         if "pid" not in said:
             raise BenchError(f"{program.label}: no pid from map_clock")
         mapped_ns, _, width, _, height = said["mapped_ns"]
@@ -721,6 +732,9 @@ def report(bench, timings, x11_bench=None):
     print(f"Velkaris benchmark, {now}, commit {commit}")
     print(f"{machine()}, {bench.session.description}")
     print("windows mapped: " + "  ".join(f"{p.tag} {bench.sizes.get(p.key, '?')}" for p in bench.windowed))
+    if bench.failed_starts:
+        print("starts that ended before a window, not timed: "
+              + "  ".join(f"{BY_KEY[key].tag} {count}" for key, count in sorted(bench.failed_starts.items())))
     print()
     print(ROW.format("", "median", "min - max", "ratio"))
 
