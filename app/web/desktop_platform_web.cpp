@@ -1,6 +1,26 @@
 #include "../desktop_platform.h"
 
+#include <QCoreApplication>
+#include <QFontDatabase>
+
 #include <cstdio>
+
+namespace {
+
+// A browser gives Qt no fonts of its own: the page carries the design's
+// narrow sans-serif, which Qt's own fallback (wider) would clip.
+void AddPageFonts()
+{
+    for (const char *face : {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf",
+                             ":/fonts/LiberationSans-Italic.ttf"}) {
+        if (QFontDatabase::addApplicationFont(QString::fromLatin1(face)) < 0)
+            std::fprintf(stderr, "velkaris: the page's font %s could not be read\n", face);
+    }
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(AddPageFonts)
 
 void PrepareDesktopPlatform()
 {
