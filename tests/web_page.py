@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""The web page in Debian's Chromium, headless, driven through ChromeDriver:
+served from a local server under a sub-path, as any static server would.
+Run by scripts/web --test:  /usr/bin/python3 tests/web_page.py PAGE_FOLDER"""
+
+import functools
+import http.server
+import os
+import shutil
+import sys
+import tempfile
+import threading
+import time
+import unittest
+from urllib.parse import urlparse
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+PAGE = None  # the folder scripts/web installed, from the command line
+SUB_PATH = "tools/velkaris/"
+CLIENT = (470, 216)
+
+# Points in the window's design pixels.
+HEAL_BOX = (14, 88)
+TEAM_HEAL_CAPTION = (250, 104)
+ALL_CENTRE = (420, 168)
+RESET_CENTRE = (356, 168)
+COMMAND_FIELD = (236, 201)
+
+
+def command(total):
+    return f'set g_forcePowerDisable "{total}"'
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *_):
+        pass
+
+
+class Served:
+    """The page under SUB_PATH of a local static server on a free port."""
+
+    def __enter__(self):
+        self.root = tempfile.mkdtemp(prefix="web-page.")
+        os.makedirs(os.path.join(self.root, os.path.dirname(SUB_PATH.rstrip("/"))))
+        shutil.copytree(PAGE, os.path.join(self.root, SUB_PATH))
+        handler = functools.partial(QuietHandler, directory=self.root)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.origin = f"http://127.0.0.1:{self.server.server_address[1]}"
+        self.url = f"{self.origin}/{SUB_PATH}"
+        return self
+
+    def __exit__(self, *_):
+        self.server.shutdown()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Browser:
+    """Headless Chromium at a device pixel ratio, on the page, its window shown."""
+
+    def __init__(self, served, ratio=1):
+        options = webdriver.ChromeOptions()
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=800,500",
+                         f"--force-device-scale-factor={ratio}"):
+            options.add_argument(argument)
+        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        self.driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"], "origin": served.origin})
+        self.driver.get(served.url)
+        WebDriverWait(self.driver, 60).until(
+            lambda d: d.execute_script("return !document.getElementById('screen').hidden"))
+        self.screen = self.driver.find_element("id", "screen")
+        time.sleep(1)  # the first frames after the window shows
+
+    def close(self):
+        self.driver.quit()
+
+    def click(self, point):
+        rect = self.screen.rect
+        ActionChains(self.driver).move_to_element_with_offset(
+            self.screen, point[0] - rect["width"] / 2, point[1] - rect["height"] / 2).click().perform()
+        time.sleep(0.2)
+
+    def keys(self, modifier, key):
+        ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
+        time.sleep(0.2)
+
+    def clipboard(self):
+        return self.driver.execute_async_script(
+            "const done = arguments[0]; navigator.clipboard.readText().then(done, error => done('' + error));")
+
+    def offer(self, text):
+        said = self.driver.execute_async_script(
+            "const done = arguments[1]; setTimeout(() => done('no answer, focus ' + document.hasFocus()), 5000);"
+            "navigator.clipboard.writeText(arguments[0]).then(() => done('written'), error => done('' + error));",
+            text)
+        assert said == "written", said
+
+    def copied_command(self):
+        self.click(COMMAND_FIELD)
+        self.keys(Keys.CONTROL, "a")
+        self.keys(Keys.CONTROL, "c")
+        time.sleep(0.3)
+        return self.clipboard()
+
+
+class Page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.served = Served().__enter__()
+        cls.browser = Browser(cls.served)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.served.__exit__()
+
+    def test_window_centred_at_its_size(self):
+        driver = self.browser.driver
+        self.assertEqual(driver.title, "Velkaris")
+        rect = self.browser.screen.rect
+        self.assertEqual((rect["width"], rect["height"]), CLIENT)
+        width = driver.execute_script("return window.innerWidth")
+        self.assertAlmostEqual(rect["x"] + rect["width"] / 2, width / 2, delta=1)
+
+    def test_only_its_own_host_and_nothing_stored(self):
+        driver = self.browser.driver
+        fetched = driver.execute_script(
+            "return performance.getEntriesByType('resource').map(e => e.name).concat([location.href])")
+        self.assertTrue(any(url.endswith("velkaris.wasm") for url in fetched), fetched)
+        for url in fetched:
+            self.assertEqual(f"{urlparse(url).scheme}://{urlparse(url).netloc}", self.served.origin, url)
+            self.assertTrue(urlparse(url).path.startswith("/" + SUB_PATH), url)
+        stored = driver.execute_script(
+            "return [localStorage.length, sessionStorage.length, document.cookie]")
+        self.assertEqual(stored, [0, 0, ""])
+        icon = driver.execute_script("return document.querySelector('link[rel=icon]').getAttribute('href')")
+        self.assertFalse(urlparse(icon).scheme or icon.startswith("/"), icon)
+
+    def test_user_paths(self):
+        browser = self.browser
+        cases = [
+            ("a click on Heal's box", lambda: browser.click(HEAL_BOX), "1"),
+            ("a click on Team heal's caption", lambda: browser.click(TEAM_HEAL_CAPTION), "2049"),
+            ("ALL by a click", lambda: browser.click(ALL_CENTRE), "262143"),
+            ("Reset by a click", lambda: browser.click(RESET_CENTRE), "0"),
+            ("Alt+A", lambda: browser.keys(Keys.ALT, "a"), "262143"),
+            ("Alt+R", lambda: browser.keys(Keys.ALT, "r"), "0"),
+        ]
+        for name, step, total in cases:
+            with self.subTest(name):
+                step()
+                self.assertEqual(browser.copied_command(), command(total))
+
+
+if __name__ == "__main__":
+    PAGE = sys.argv.pop(1)
+    unittest.main(verbosity=2)
