@@ -44,12 +44,18 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 class Served:
-    """The page under SUB_PATH of a local static server on a free port."""
+    """The page under SUB_PATH of a local static server on a free port,
+    without the files named in `missing`."""
+
+    def __init__(self, missing=()):
+        self.missing = missing
 
     def __enter__(self):
         self.root = tempfile.mkdtemp(prefix="web-page.")
         os.makedirs(os.path.join(self.root, os.path.dirname(SUB_PATH.rstrip("/"))))
         shutil.copytree(PAGE, os.path.join(self.root, SUB_PATH))
+        for name in self.missing:
+            os.remove(os.path.join(self.root, SUB_PATH, name))
         handler = functools.partial(QuietHandler, directory=self.root)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
@@ -62,15 +68,26 @@ class Served:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+def chromium(*arguments):
+    options = webdriver.ChromeOptions()
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=800,500") + arguments:
+        options.add_argument(argument)
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def said_on_the_page(driver):
+    """The page's own sentence once it says one instead of showing the window."""
+    WebDriverWait(driver, 60).until(lambda d: d.execute_script(
+        "const s = document.getElementById('status');"
+        "return !s.hidden && !s.textContent.startsWith('Loading')"))
+    return driver.find_element("id", "status").text
+
+
 class Browser:
     """Headless Chromium at a device pixel ratio, on the page, its window shown."""
 
     def __init__(self, served, ratio=1):
-        options = webdriver.ChromeOptions()
-        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=800,500",
-                         f"--force-device-scale-factor={ratio}"):
-            options.add_argument(argument)
-        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        self.driver = chromium(f"--force-device-scale-factor={ratio}")
         self.driver.execute_cdp_cmd("Browser.grantPermissions", {
             "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"], "origin": served.origin})
         self.driver.get(served.url)
@@ -158,6 +175,32 @@ class Page(unittest.TestCase):
             with self.subTest(name):
                 step()
                 self.assertEqual(browser.copied_command(), command(total))
+
+
+class FailedStart(unittest.TestCase):
+    """A start that cannot succeed says so on the page, in plain words."""
+
+    def test_sentences(self):
+        cases = [
+            # As an old browser, or one whose administrator turned WebAssembly off.
+            ("a browser without WebAssembly", (), "delete window.WebAssembly;",
+             "This browser cannot run WebAssembly"),
+            ("a server that lacks the program's .wasm", ("velkaris.wasm",), "",
+             "Velkaris could not start in this browser:"),
+        ]
+        for name, missing, before_the_page, sentence in cases:
+            with self.subTest(name), Served(missing) as served:
+                driver = chromium()
+                try:
+                    if before_the_page:
+                        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": before_the_page})
+                    driver.get(served.url)
+                    said = said_on_the_page(driver)
+                    self.assertTrue(said.startswith(sentence), said)
+                    self.assertNotIn("DISPLAY", said)
+                    self.assertFalse(driver.find_element("id", "screen").is_displayed())
+                finally:
+                    driver.quit()
 
 
 if __name__ == "__main__":
