@@ -7,6 +7,7 @@ import functools
 import http.server
 import os
 import shutil
+import struct
 import sys
 import tempfile
 import threading
@@ -175,6 +176,25 @@ class Page(unittest.TestCase):
             with self.subTest(name):
                 step()
                 self.assertEqual(browser.copied_command(), command(total))
+
+
+class DenserScreen(unittest.TestCase):
+    """At device pixel ratio 2 the window keeps its CSS size, is drawn with
+    twice the pixels, and takes clicks where its controls are."""
+
+    def test_ratio_2(self):
+        with Served() as served:
+            browser = Browser(served, ratio=2)
+            try:
+                self.assertEqual(browser.driver.execute_script("return window.devicePixelRatio"), 2)
+                rect = browser.screen.rect
+                self.assertEqual((rect["width"], rect["height"]), CLIENT)
+                png = browser.screen.screenshot_as_png
+                self.assertEqual(struct.unpack(">II", png[16:24]), (CLIENT[0] * 2, CLIENT[1] * 2))
+                browser.click(TEAM_HEAL_CAPTION)
+                self.assertEqual(browser.copied_command(), command("2048"))
+            finally:
+                browser.close()
 
 
 class FailedStart(unittest.TestCase):
