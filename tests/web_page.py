@@ -172,6 +172,7 @@ class Page(unittest.TestCase):
             ("Alt+A", lambda: browser.keys(Keys.ALT, "a"), "262143"),
             ("Alt+R", lambda: browser.keys(Keys.ALT, "r"), "0"),
         ]
+        browser.click(RESET_CENTRE)  # whatever an earlier test left ticked
         for name, step, total in cases:
             with self.subTest(name):
                 step()
