@@ -216,6 +216,7 @@ class DisplaySession:
 
     programs = PROGRAMS
     windows = False  # the programs are Windows ones, under Wine
+    server_pid = None  # a server whose CPU counts beside each program's (wineserver)
 
     def __init__(self, work, processes):
         self.work = work
@@ -490,7 +491,7 @@ class Bench:
                 self.record("rss_start", program, rss)
                 self.record("hwm_start", program, hwm)
                 self.record("pss_start", program, pss)
-                server = getattr(self.session, "server_pid", None)
+                server = self.session.server_pid
                 server_before = thread_times(server) if server else {}
                 before, start = thread_times(launched.pid), time.monotonic_ns()
                 time.sleep(s.idle_seconds)

@@ -76,12 +76,18 @@ int wine(const QStringList &commandLine, int msecs = 120000)
     return process.exitCode();
 }
 
+// Sets a value in the test prefix's registry, a string unless `type` says otherwise.
+int setRegistryValue(const QString &key, const QString &name, const QString &data,
+                     const QString &type = QStringLiteral("REG_SZ"))
+{
+    return wine({QStringLiteral("wine"), QStringLiteral("reg"), QStringLiteral("add"), key, QStringLiteral("/v"),
+                 name, QStringLiteral("/t"), type, QStringLiteral("/d"), data, QStringLiteral("/f")});
+}
+
 void setWineDpi(int dpi)
 {
-    wine({QStringLiteral("wine"), QStringLiteral("reg"), QStringLiteral("add"),
-          QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("/v"), QStringLiteral("LogPixels"),
-          QStringLiteral("/t"), QStringLiteral("REG_DWORD"), QStringLiteral("/d"), QString::number(dpi),
-          QStringLiteral("/f")});
+    setRegistryValue(QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("LogPixels"),
+                     QString::number(dpi), QStringLiteral("REG_DWORD"));
 }
 
 // The fonts a Windows desktop has for the window's captions, set up in the
@@ -97,14 +103,12 @@ void installWindowsFonts()
     QVERIFY(QDir().mkpath(fonts));
     QFile::remove(fonts + QStringLiteral("/sserife.fon"));
     QVERIFY(QFile::copy(bitmapFace, fonts + QStringLiteral("/sserife.fon")));
-    const auto reg = [](const char *key, const char *name, const char *data) {
-        return wine({QStringLiteral("wine"), QStringLiteral("reg"), QStringLiteral("add"), QString::fromLatin1(key),
-                     QStringLiteral("/v"), QString::fromLatin1(name), QStringLiteral("/d"),
-                     QString::fromLatin1(data), QStringLiteral("/f")});
-    };
-    QCOMPARE(reg("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
-                 "MS Sans Serif 8,10,12,14,18,24", "sserife.fon"), 0);
-    QCOMPARE(reg("HKCU\\Software\\Wine\\Fonts\\Replacements", "Microsoft Sans Serif", "Liberation Sans"), 0);
+    QCOMPARE(setRegistryValue(QStringLiteral("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"),
+                              QStringLiteral("MS Sans Serif 8,10,12,14,18,24"), QStringLiteral("sserife.fon")),
+             0);
+    QCOMPARE(setRegistryValue(QStringLiteral("HKCU\\Software\\Wine\\Fonts\\Replacements"),
+                              QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans")),
+             0);
 }
 
 // velkaris.exe started under Wine, as a user double-clicks it. Wine sometimes
