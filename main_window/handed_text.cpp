@@ -33,9 +33,10 @@ HandedText TextFromMimeData(const QMimeData *data, HandedBy way)
     if (!data)
         return {QString(), holder, QString()};
     // A file manager offers files as URLs, and often their paths as text too.
-    if (!data->hasUrls())
-        return {data->text(), holder, QString()};
+    // A browser offers its clipboard's text beside an empty list of files.
     const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty())
+        return {data->text(), holder, QString()};
     if (urls.size() != 1) {
         return Problem(QStringLiteral("A mask is read from one file at a time, not from %1.")
                                .arg(urls.size()));

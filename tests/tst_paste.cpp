@@ -122,6 +122,7 @@ private Q_SLOTS:
     void dropIsOnlyACopy();
     void files_data();
     void files();
+    void textBesideNoFiles();
     void fileNamedAtStart();
     void tooLongToRead();
     void everyPasteKey_data();
@@ -597,6 +598,29 @@ void TestPaste::files()
             const QString text = qobject_cast<QLabel *>(shown.first())->text();
             QVERIFY2(text.contains(note), qPrintable(way + QLatin1String(": ") + text));
         }
+    }
+}
+
+// A browser hands its clipboard over with an empty list of files beside the
+// text: the text is read.
+void TestPaste::textBesideNoFiles()
+{
+    for (const QString way : {"drop", "paste"}) {
+        ShownWindow window;
+        QVERIFY(window.open());
+        window.tick({2, 5});
+        auto *data = new QMimeData;
+        data->setUrls({});
+        data->setText(QStringLiteral("set g_forcePowerDisable 64"));
+        if (way == QLatin1String("drop")) {
+            const std::unique_ptr<QMimeData> owned(data);
+            QVERIFY(dropData(window, QPoint(100, 170), *data).taken);
+        } else {
+            QApplication::clipboard()->setMimeData(data);
+            QTest::keyClick(window.form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(window.total(), QStringLiteral("64"));
+        QVERIFY(notes(window).isEmpty());
     }
 }
 

@@ -1,13 +1,17 @@
 #!/usr/bin/python3
 """The web page in Debian's Chromium, headless, driven through ChromeDriver:
 served from a local server under a sub-path, as any static server would.
-Run by scripts/web --test:  /usr/bin/python3 tests/web_page.py PAGE_FOLDER"""
+Run by scripts/web --test:
+    /usr/bin/python3 tests/web_page.py PAGE_FOLDER DESIGN_CHECK
+DESIGN_CHECK is the desktop tests' colour checker for a screenshot."""
 
 import functools
 import http.server
+import json
 import os
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 import threading
@@ -22,6 +26,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 PAGE = None  # the folder scripts/web installed, from the command line
+DESIGN_CHECK = None  # the checker's path, from the command line
 SUB_PATH = "tools/velkaris/"
 CLIENT = (470, 216)
 
@@ -31,6 +36,7 @@ TEAM_HEAL_CAPTION = (250, 104)
 ALL_CENTRE = (420, 168)
 RESET_CENTRE = (356, 168)
 COMMAND_FIELD = (236, 201)
+BACKGROUND = (100, 170)
 
 
 def command(total):
@@ -66,14 +72,26 @@ class Served:
 
     def __exit__(self, *_):
         self.server.shutdown()
+        self.server.server_close()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def chromium(*arguments):
+def chromium(*arguments, environment=None):
+    """Headless Chromium; `environment` is handed to the program as a shell
+    would hand it environment variables."""
     options = webdriver.ChromeOptions()
     for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=800,500") + arguments:
         options.add_argument(argument)
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    if environment:
+        # The page hands its loader's settings to the program's entry function,
+        # which velkaris.js declares: wrapped as it is declared, before the page runs.
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            let entry;
+            Object.defineProperty(window, "velkaris_entry", {configurable: true,
+                get: () => entry && (config => { config.qt.environment = %s; return entry(config); }),
+                set: declared => { entry = declared; }});""" % json.dumps(environment)})
+    return driver
 
 
 def said_on_the_page(driver):
@@ -88,6 +106,7 @@ class Browser:
     """Headless Chromium at a device pixel ratio, on the page, its window shown."""
 
     def __init__(self, served, ratio=1):
+        self.ratio = ratio
         self.driver = chromium(f"--force-device-scale-factor={ratio}")
         self.driver.execute_cdp_cmd("Browser.grantPermissions", {
             "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"], "origin": served.origin})
@@ -128,6 +147,27 @@ class Browser:
         time.sleep(0.3)
         return self.clipboard()
 
+    def paste(self, text):
+        """Puts `text` on the browser's clipboard and presses Ctrl+V. A desktop
+        Chromium turns the key into its paste command in its own keyboard
+        handling, which headless Chromium leaves out: the DevTools protocol
+        hands the command over with the key instead."""
+        self.offer(text)
+        key = {"modifiers": 2, "key": "v", "code": "KeyV", "windowsVirtualKeyCode": 86}
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {**key, "type": "rawKeyDown", "commands": ["paste"]})
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {**key, "type": "keyUp"})
+        time.sleep(0.5)
+
+    def design_check(self, *what):
+        """The desktop tests' colour checker's answer on a screenshot of the window."""
+        with tempfile.NamedTemporaryFile(suffix=".png") as shot:
+            shot.write(self.screen.screenshot_as_png)
+            shot.flush()
+            checked = subprocess.run([DESIGN_CHECK, shot.name, str(self.ratio), *what],
+                                     capture_output=True, text=True)
+        assert checked.returncode in (0, 1), checked.stderr
+        return checked.stdout.strip()
+
 
 class Page(unittest.TestCase):
     @classmethod
@@ -162,6 +202,28 @@ class Page(unittest.TestCase):
         icon = driver.execute_script("return document.querySelector('link[rel=icon]').getAttribute('href')")
         self.assertFalse(urlparse(icon).scheme or icon.startswith("/"), icon)
 
+    def test_design_on_screen(self):
+        self.browser.click(BACKGROUND)
+        self.assertEqual(self.browser.design_check(), "")
+
+    def test_paste(self):
+        browser = self.browser
+        cases = [
+            ("a console line", 'set g_forcePowerDisable "64"', "64", False),
+            ("text without a mask: refused, and a note says why", "Grip and Drain", "64", True),
+            ("a server configuration's line, the note gone", "seta g_forcePowerDisable 8256 // Grip, Drain",
+             "8256", False),
+        ]
+        for name, text, total, noted in cases:
+            with self.subTest(name):
+                # The focus on a box, out of the command field that takes its own paste.
+                browser.click(HEAL_BOX)
+                browser.click(HEAL_BOX)
+                browser.paste(text)
+                covered = float(browser.design_check("note"))
+                self.assertGreater(covered, 0.5) if noted else self.assertLess(covered, 0.05)
+                self.assertEqual(browser.copied_command(), command(total))
+
     def test_user_paths(self):
         browser = self.browser
         cases = [
@@ -192,6 +254,7 @@ class DenserScreen(unittest.TestCase):
                 self.assertEqual((rect["width"], rect["height"]), CLIENT)
                 png = browser.screen.screenshot_as_png
                 self.assertEqual(struct.unpack(">II", png[16:24]), (CLIENT[0] * 2, CLIENT[1] * 2))
+                self.assertEqual(browser.design_check(), "")
                 browser.click(TEAM_HEAL_CAPTION)
                 self.assertEqual(browser.copied_command(), command("2048"))
             finally:
@@ -204,14 +267,16 @@ class FailedStart(unittest.TestCase):
     def test_sentences(self):
         cases = [
             # As an old browser, or one whose administrator turned WebAssembly off.
-            ("a browser without WebAssembly", (), "delete window.WebAssembly;",
+            ("a browser without WebAssembly", (), "delete window.WebAssembly;", None,
              "This browser cannot run WebAssembly"),
-            ("a server that lacks the program's .wasm", ("velkaris.wasm",), "",
+            ("a server that lacks the program's .wasm", ("velkaris.wasm",), "", None,
              "Velkaris could not start in this browser:"),
+            ("Qt's platform failing inside the program", (), "", {"QT_QPA_PLATFORM": "nowhere"},
+             "Velkaris could not start in this browser: it ended before showing its window."),
         ]
-        for name, missing, before_the_page, sentence in cases:
+        for name, missing, before_the_page, environment, sentence in cases:
             with self.subTest(name), Served(missing) as served:
-                driver = chromium()
+                driver = chromium(environment=environment)
                 try:
                     if before_the_page:
                         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": before_the_page})
@@ -225,5 +290,5 @@ class FailedStart(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PAGE = sys.argv.pop(1)
+    PAGE, DESIGN_CHECK = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main(verbosity=2)
