@@ -241,6 +241,76 @@ class Page(unittest.TestCase):
                 self.assertEqual(browser.copied_command(), command(total))
 
 
+POWERS = ["Heal", "Jump", "Speed", "Push", "Pull", "Mind Trick", "Grip", "Lightning", "Rage", "Protect",
+          "Absorb", "Team heal", "Team Force", "Drain", "Sense", "Saber Offense", "Saber Defense", "Saber Throw"]
+
+
+class ScreenReader(unittest.TestCase):
+    """What a screen reader gets: Chromium's accessibility tree of the page,
+    once the reader has pressed Qt's "Enable Screen Reader" button."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.served = Served().__enter__()
+        cls.browser = Browser(cls.served)
+        cls.qt_element("button.hidden-visually-read-by-screen-reader", "click")
+        time.sleep(0.5)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.served.__exit__()
+
+    @classmethod
+    def qt_element(cls, selector, method):
+        """Calls `method` on the element that Qt's window lays out for `selector`."""
+        return cls.browser.driver.execute_script(
+            "return document.getElementById('screen').firstElementChild.shadowRoot"
+            f".querySelector(arguments[0]).{method}()", selector)
+
+    def tree(self, role):
+        """Name, then checked state or value, of each control in the tree with `role`."""
+        nodes = self.browser.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        found = []
+        for node in nodes:
+            if node.get("ignored") or node.get("role", {}).get("value") != role:
+                continue
+            state = {p["name"]: p["value"].get("value") for p in node.get("properties", [])}.get("checked")
+            found.append((node.get("name", {}).get("value"), state or node.get("value", {}).get("value")))
+        return found
+
+    def ticked(self):
+        return sorted(name for name, state in self.tree("checkbox") if state == "true")
+
+    def test_controls_named(self):
+        self.assertCountEqual([name for name, _ in self.tree("checkbox")], POWERS)
+        self.assertCountEqual([name for name, _ in self.tree("button")], ["ALL", "Reset"])
+        self.assertCountEqual([name for name, _ in self.tree("textbox")],
+                              ["Console command", "Instructions", "Title", ""])  # "": Qt's input-method field
+
+    def test_states_follow_the_window(self):
+        browser = self.browser
+        browser.click(RESET_CENTRE)
+        self.assertEqual(self.ticked(), [])
+        browser.click(HEAL_BOX)
+        browser.click(TEAM_HEAL_CAPTION)
+        self.assertEqual(self.ticked(), ["Heal", "Team heal"])
+        browser.click(ALL_CENTRE)
+        self.assertEqual(self.ticked(), sorted(POWERS))
+        # Pressed by the reader on its element, not on the window.
+        self.qt_element('input[aria-label="Grip"]', "click")
+        time.sleep(0.2)
+        self.assertEqual(self.ticked(), sorted(set(POWERS) - {"Grip"}))
+        self.assertEqual(browser.copied_command(), command(262143 - 64))
+
+    @unittest.expectedFailure
+    def test_command_read_out(self):
+        """Missing in Qt 6.8: a text field's element carries no value, so a
+        reader hears the field's name and not the command in it."""
+        self.browser.click(RESET_CENTRE)
+        self.assertIn(("Console command", command(0)), self.tree("textbox"))
+
+
 class DenserScreen(unittest.TestCase):
     """At device pixel ratio 2 the window keeps its CSS size, is drawn with
     twice the pixels, and takes clicks where its controls are."""
