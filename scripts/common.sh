@@ -52,3 +52,20 @@ forget_other_qt() {
         rm -f "$cache"
     fi
 }
+
+# fetch_qt_source DIR VERSION: downloads Debian's qt6-base source package of
+# VERSION (its .dsc and the tarballs it names) into DIR, through a private
+# deb-src list beside the machine's deb entries, so that the system's apt
+# configuration stays as it is.
+fetch_qt_source() {
+    local dir=$1 version=$2 apt_dir
+    apt_dir=$(mktemp -d)
+    mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$dir"
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/*.sources >"$apt_dir/sources/src.sources" 2>/dev/null || true
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+        >"$apt_dir/sources/src.list" 2>/dev/null || true
+    local apt=(-q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
+               -o Dir::State::Lists="$apt_dir/lists")
+    (cd "$dir" && apt-get "${apt[@]}" update && apt-get "${apt[@]}" source --download-only "qt6-base=$version") >&2
+    rm -rf "$apt_dir"
+}

@@ -224,6 +224,21 @@ class Page(unittest.TestCase):
                 self.assertGreater(covered, 0.5) if noted else self.assertLess(covered, 0.05)
                 self.assertEqual(browser.copied_command(), command(total))
 
+    def test_licences_linked(self):
+        driver = self.browser.driver
+        href = driver.find_element("link text", "Licences and sources").get_attribute("href")
+        said = driver.execute_async_script(
+            "const done = arguments[1];"
+            "fetch(arguments[0]).then(r => r.text()).then(text => Promise.all("
+            "  [...new Set(text.match(/[A-Za-z0-9/.-]+[.]txt/g))].map(name =>"
+            "    fetch(new URL(name, arguments[0])).then(r => [name, r.status]))).then(found => done([text, found])),"
+            "  error => done(['' + error, []]));", href)
+        text, files = said
+        self.assertIn("GNU Lesser General Public License", text)
+        self.assertEqual([name for name, status in files if status != 200], [])
+        self.assertLessEqual({"Velkaris.txt", "Qt/LGPL-3.0.txt", "Qt/GPL-3.0.txt", "Qt/copyright.txt",
+                              "Liberation-Sans.txt", "emscripten.txt"}, {name for name, _ in files})
+
     def test_user_paths(self):
         browser = self.browser
         cases = [

@@ -1,0 +1,40 @@
+# velkaris_install_qt_notices(DESTINATION SOURCE_FILE NAME [SOURCE_FILE NAME]...):
+# installs into DESTINATION the licence texts and notices that a binary with
+# a static Qt carries, taken from Qt's source as built: the .orig tarball in
+# VELKARIS_QT_SOURCE, version VELKARIS_QT_SOURCE_VERSION. Each pair is a file
+# in Qt's source and its name in DESTINATION; the lists differ by Qt version,
+# as Qt moves its licence files, and by what each build links in.
+function(velkaris_install_qt_notices destination)
+    set(pairs ${ARGN})
+    file(GLOB qt_orig ${VELKARIS_QT_SOURCE}/qt6-base_*.orig.tar.*)
+    list(FILTER qt_orig EXCLUDE REGEX "\\.asc$")
+    if(NOT qt_orig)
+        message(FATAL_ERROR "VELKARIS_QT_SOURCE (${VELKARIS_QT_SOURCE}) holds no qt6-base .orig tarball")
+    endif()
+    # Unpacked once per Qt version and list of notices: unpacking reads the whole tarball.
+    set(notices_dir ${CMAKE_CURRENT_BINARY_DIR}/qt-source-${VELKARIS_QT_SOURCE_VERSION})
+    set(patterns)
+    set(rest ${pairs})
+    while(rest)
+        list(POP_FRONT rest source_file notice)
+        list(APPEND patterns */${source_file})
+    endwhile()
+    set(extracted_list)
+    if(EXISTS ${notices_dir}/extracted)
+        file(READ ${notices_dir}/extracted extracted_list)
+    endif()
+    if(NOT extracted_list STREQUAL "${patterns}")
+        file(REMOVE_RECURSE ${notices_dir})
+        file(ARCHIVE_EXTRACT INPUT ${qt_orig} DESTINATION ${notices_dir} PATTERNS ${patterns})
+        file(WRITE ${notices_dir}/extracted "${patterns}")
+    endif()
+    set(rest ${pairs})
+    while(rest)
+        list(POP_FRONT rest source_file notice)
+        file(GLOB extracted ${notices_dir}/*/${source_file})
+        if(NOT extracted)
+            message(FATAL_ERROR "Qt's source ${qt_orig} has no ${source_file}")
+        endif()
+        install(FILES ${extracted} DESTINATION ${destination} RENAME ${notice})
+    endwhile()
+endfunction()
