@@ -801,15 +801,50 @@ def exe_breakdown(map_text):
             continue
         if not found:
             continue
-        source = found[2].strip()
-        if any(part in source for part in OWN_CODE):
-            where = "Velkaris's own code"
-        elif "(" in source:
-            where = Path(source.partition("(")[0]).name
-        else:
-            where = Path(source).parent.parent.name if "/.rcc/" in source else Path(source).name
+        where = library_of(found[2].strip())
         sizes[where] = sizes.get(where, 0) + int(found[1], 16)
     return sizes
+
+
+def wasm_breakdown(map_text):
+    """Bytes wasm-ld placed in the .wasm's code and data, by the library they
+    came from, read from its map; resources, fonts mostly, by their resource
+    file. Before emscripten's optimiser shrinks the code: shares, not final sizes."""
+    sizes = {}
+    section = None
+    for line in map_text.splitlines()[1:]:
+        address, size, text = line[:8].strip(), line[18:26], line[27:]
+        if not text.startswith(" "):
+            if address == "-":  # an output section; a data segment has an address
+                section = text.strip()
+        elif section in ("CODE", "DATA") and text.startswith(" " * 8) and not text.startswith(" " * 9):
+            source = text.strip()
+            resource = re.search(r"qrc_(\w+)\.cpp\.o", source)
+            where = f"resources: {resource[1]}" if resource else library_of(source.partition(":(")[0])
+            sizes[where] = sizes.get(where, 0) + int(size, 16)
+    return sizes
+
+
+def library_of(source):
+    """The library a linker's map names as where input came from: an archive
+    member counts as its archive, Velkaris's own code as one."""
+    if any(part in source for part in OWN_CODE):
+        return "Velkaris's own code"
+    if "(" in source:
+        return Path(source.partition("(")[0]).name
+    return Path(source).parent.parent.name if "/.rcc/" in source else Path(source).name
+
+
+def print_breakdown(heading, sizes, shown=12):
+    """Sizes by library, largest first, in MB and as shares."""
+    ranked = sorted(sizes.items(), key=lambda item: -item[1])
+    total = sum(bytes_ for _, bytes_ in ranked)
+    print()
+    print(heading)
+    for where, bytes_ in ranked[:shown]:
+        print(f"  {where:<40} {bytes_ / 1e6:6.2f}  {bytes_ / total:5.1%}")
+    rest = sum(bytes_ for _, bytes_ in ranked[shown:])
+    print(f"  {f'{len(ranked) - shown} others':<40} {rest / 1e6:6.2f}  {rest / total:5.1%}")
 
 
 def report_exe(exe, map_file):
@@ -819,14 +854,8 @@ def report_exe(exe, map_file):
         return
     size = stripped.stat().st_size
     stripped.unlink()
-    sizes = sorted(exe_breakdown(map_file.read_text()).items(), key=lambda item: -item[1])
-    print()
-    print(f"{exe.name}: {size / 1e6:.1f} MB stripped; what the linker put in, by library (MB, share)")
-    total = sum(bytes_ for _, bytes_ in sizes)
-    for where, bytes_ in sizes[:12]:
-        print(f"  {where:<40} {bytes_ / 1e6:6.2f}  {bytes_ / total:5.1%}")
-    rest = sum(bytes_ for _, bytes_ in sizes[12:])
-    print(f"  {f'{len(sizes) - 12} others':<40} {rest / 1e6:6.2f}  {rest / total:5.1%}")
+    print_breakdown(f"{exe.name}: {size / 1e6:.1f} MB stripped; what the linker put in, by library (MB, share)",
+                    exe_breakdown(map_file.read_text()))
 
 
 def warn(message):

@@ -224,5 +224,32 @@ LOAD /qt/lib/libQt6Core.a
         })
 
 
+class WasmBreakdown(unittest.TestCase):
+    MAP = """    Addr      Off     Size Out     In      Symbol
+       -        8      918 TYPE
+       -    1c44f   79f1d6 CODE
+       -    1c452       9d         <internal>:(__wasm_call_ctors)
+       -    1c4ef      241         CMakeFiles/velkaris.dir/main.cpp.o:(__main_argc_argv)
+       -    1c4ef      241                 main
+       -    1c730      a93         /qt/lib/libQt6Core.a(qstring.cpp.o):(_ZN7QString6appendERKS_)
+       -    1d1c3       40         ../main_window/libmain_window.a(main_window.cpp.o):(_ZN5Form1C2Ev)
+       -   7bb625   421d04 DATA
+     400   7bb626   3f6a68 .rodata
+   1f9ba   7dabe9       2c         /qt/lib/libQt6Core.a(qstring.cpp.o):(.rodata..L.str)
+   1f9e6   7dac15   12f2dd         CMakeFiles/velkaris.dir/web/.qt/rcc/qrc_page_fonts.cpp.o:(.rodata._ZL16qt_resource_data)
+   1f9e6   7dac15   12f2dd                 _ZL16qt_resource_data
+       -   bdd329   572f2e CUSTOM(name)
+       -   bdd329      100         /qt/lib/libQt6Core.a(qstring.cpp.o):(names)
+"""
+
+    def test_sizes_by_library_code_and_data_only(self):
+        self.assertEqual(driver.wasm_breakdown(self.MAP), {
+            "<internal>": 0x9d,
+            "Velkaris's own code": 0x241 + 0x40,  # a symbol under its chunk does not count again
+            "libQt6Core.a": 0xa93 + 0x2c,  # data segments and the name section do not count
+            "resources: page_fonts": 0x12f2dd,
+        })
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -31,7 +31,8 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
 
-from driver import BenchError, Settings, command_output, machine, ratio, seconds, stats, verdict
+from driver import (BenchError, Settings, command_output, machine, print_breakdown, ratio, seconds, stats, verdict,
+                    wasm_breakdown)
 
 PROJECT_ROOT = Path(__file__).resolve().parent.parent
 WEB_DIR = PROJECT_ROOT / "build-web"
@@ -203,6 +204,12 @@ def transfer_sizes():
     return sizes
 
 
+def report_wasm(map_file):
+    if map_file.exists():
+        print_breakdown(f"velkaris.wasm: what wasm-ld put in its code and data, by library "
+                        f"(MB before emscripten's optimiser, share)", wasm_breakdown(map_file.read_text()))
+
+
 def qt_for_the_web():
     """The Qt the pages were built with, as scripts/web-qt's cache folder names it."""
     cache = WEB_DIR / "CMakeCache.txt"
@@ -266,6 +273,7 @@ def main(arguments):
         bench = WebBench(Settings.from_environment(), f"http://127.0.0.1:{server.server_address[1]}")
         bench.measure()
         report(bench)
+        report_wasm(WEB_DIR / "velkaris.map")
     except BenchError as error:
         print(f"bench: {error}", file=sys.stderr)
         return 1
