@@ -102,24 +102,40 @@ bool MaskDrops::eventFilter(QObject *, QEvent *event)
         // Read once as the drag enters: its data stays the same until it
         // leaves, and a file is read from disk only once.
         auto *drag = static_cast<QDragEnterEvent *>(event);
-        const HandedText dragged = TextFromMimeData(drag->mimeData(), HandedBy::Drop);
-        draggedMask = (drag->possibleActions() & Qt::CopyAction) ? MaskIn(dragged) : std::nullopt;
+        const QMimeData *data = drag->mimeData();
+        const bool copies = drag->possibleActions() & Qt::CopyAction;
+        // A browser lets a page read a drag's text only at the drop; until
+        // then the text is there but empty. Such a drag is taken on trust, if
+        // it may be a copy, and says nothing before it lands.
+        const bool sealed = data->hasFormat(QStringLiteral("text/plain")) && data->text().isEmpty()
+                            && data->urls().isEmpty();
+        readAtDrop = sealed && copies;
+        const HandedText dragged = TextFromMimeData(data, HandedBy::Drop);
+        draggedMask = copies ? MaskIn(dragged) : std::nullopt;
         whyNoMask = draggedMask ? QString() : WhyNoMask(dragged);
         answer(*drag);
-        if (!draggedMask && (drag->mimeData()->hasText() || drag->mimeData()->hasUrls()))
+        if (!draggedMask && !sealed && (data->hasText() || data->hasUrls()))
             Q_EMIT refused(whyNoMask);
         return true;
     }
     case QEvent::DragMove:
         answer(*static_cast<QDragMoveEvent *>(event));
         return true;
-    case QEvent::Drop:
-        answer(*static_cast<QDropEvent *>(event));
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (readAtDrop) {
+            const HandedText landed = TextFromMimeData(drop->mimeData(), HandedBy::Drop);
+            draggedMask = MaskIn(landed);
+            whyNoMask = draggedMask ? QString() : WhyNoMask(landed);
+            readAtDrop = false;
+        }
+        answer(*drop);
         if (draggedMask)
             Q_EMIT dropped(*draggedMask);
         else
             Q_EMIT refused(whyNoMask);
         return true;
+    }
     default:
         return false;
     }
@@ -127,7 +143,7 @@ bool MaskDrops::eventFilter(QObject *, QEvent *event)
 
 void MaskDrops::answer(QDropEvent &drag) const
 {
-    if (draggedMask) {
+    if (draggedMask || readAtDrop) {
         drag.setDropAction(Qt::CopyAction);
         drag.accept();
     } else {

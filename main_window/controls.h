@@ -76,11 +76,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Taken as a copy when the drag holds a mask, else not taken at all.
+    // Taken as a copy when the drag holds a mask, or may, else not taken at all.
     void answer(QDropEvent &drag) const;
 
     std::optional<int> draggedMask; // what the drag inside the window holds
     QString whyNoMask;              // or why it holds none
+    bool readAtDrop = false;        // its text can be read only when it lands
 };
 
 // A short note over the middle of its window, in the desktop's tool tip

@@ -123,6 +123,8 @@ private Q_SLOTS:
     void files_data();
     void files();
     void textBesideNoFiles();
+    void textSealedUntilTheDrop_data();
+    void textSealedUntilTheDrop();
     void fileNamedAtStart();
     void tooLongToRead();
     void everyPasteKey_data();
@@ -621,6 +623,61 @@ void TestPaste::textBesideNoFiles()
         }
         QCOMPARE(window.total(), QStringLiteral("64"));
         QVERIFY(notes(window).isEmpty());
+    }
+}
+
+void TestPaste::textSealedUntilTheDrop_data()
+{
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("total"); // from Jump and Pull ticked, total 18
+    QTest::addColumn<QString>("note");  // the note's words; empty: no note
+
+    const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
+    QTest::newRow("a console line") << copyOrMove << "set g_forcePowerDisable \"64\"" << "64" << "";
+    QTest::newRow("text without a mask, refused at the drop")
+            << copyOrMove << "Grip and Drain" << "18" << "holds no mask";
+    QTest::newRow("Move only: never taken") << int(Qt::MoveAction) << "64" << "18" << "";
+}
+
+// A browser lets a page read a drag's text only when it is dropped: while it
+// moves, the text is there but empty. Such a drag is taken on trust, as a
+// copy, and read at the drop.
+void TestPaste::textSealedUntilTheDrop()
+{
+    QFETCH(int, offered);
+    QFETCH(QString, text);
+    QFETCH(QString, total);
+    QFETCH(QString, note);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick({2, 5});
+    QMimeData sealed;
+    sealed.setText(QString());
+    const QPoint at(100, 170);
+    const auto actions = Qt::DropActions(offered);
+    QDragEnterEvent enter(at, actions, &sealed, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.form.windowHandle(), &enter);
+    QDragMoveEvent move(at, actions, &sealed, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.form.windowHandle(), &move);
+    const bool copies = offered & Qt::CopyAction;
+    QCOMPARE(move.isAccepted(), copies);
+    QVERIFY(notes(window).isEmpty()); // nothing to say before the text is read
+    if (!copies)
+        return;
+    QMimeData landed;
+    landed.setText(text);
+    QDropEvent drop(at, actions, &landed, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.form.windowHandle(), &drop);
+    QCOMPARE(drop.isAccepted(), note.isEmpty());
+    QCOMPARE(drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction,
+             note.isEmpty() ? Qt::CopyAction : Qt::IgnoreAction);
+    QCOMPARE(window.total(), total);
+    QCOMPARE(notes(window).size(), note.isEmpty() ? 0 : 1);
+    if (!note.isEmpty()) {
+        const QString shown = qobject_cast<QLabel *>(notes(window).first())->text();
+        QVERIFY2(shown.contains(note), qPrintable(shown));
     }
 }
 

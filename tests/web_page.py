@@ -239,6 +239,28 @@ class Page(unittest.TestCase):
         self.assertLessEqual({"Velkaris.txt", "Qt/LGPL-3.0.txt", "Qt/GPL-3.0.txt", "Qt/copyright.txt",
                               "Liberation-Sans.txt", "emscripten.txt"}, {name for name, _ in files})
 
+    def test_text_dropped(self):
+        """Text dragged in from another program: the browser lets the page read
+        it only at the drop, where a mask ticks and other text is refused."""
+        browser = self.browser
+        rect = browser.screen.rect
+        cases = [
+            ("a console line", command(64), "64", False),
+            ("text without a mask", "Grip and Drain", "64", True),
+        ]
+        browser.click(RESET_CENTRE)
+        for name, text, total, noted in cases:
+            with self.subTest(name):
+                # As another program's drag reaches the browser: text, Copy or Move offered.
+                drag = {"x": rect["x"] + BACKGROUND[0], "y": rect["y"] + BACKGROUND[1], "data": {
+                    "items": [{"mimeType": "text/plain", "data": text}], "dragOperationsMask": 1 | 16}}
+                for step in ("dragEnter", "dragOver", "drop"):
+                    browser.driver.execute_cdp_cmd("Input.dispatchDragEvent", {**drag, "type": step})
+                    time.sleep(0.2)
+                covered = float(browser.design_check("note"))
+                self.assertGreater(covered, 0.5) if noted else self.assertLess(covered, 0.05)
+                self.assertEqual(browser.copied_command(), command(total))
+
     def test_user_paths(self):
         browser = self.browser
         cases = [
