@@ -69,3 +69,14 @@ fetch_qt_source() {
     (cd "$dir" && apt-get "${apt[@]}" update && apt-get "${apt[@]}" source --download-only "qt6-base=$version") >&2
     rm -rf "$apt_dir"
 }
+
+# export_source_date_epoch: exports SOURCE_DATE_EPOCH, the one date a release
+# file may carry: the commit's time, unless it is set already.
+export_source_date_epoch() {
+    SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$project_root" log -1 --format=%ct 2>/dev/null || true)}
+    [ -n "$SOURCE_DATE_EPOCH" ] || {
+        echo "$(basename "$0"): no git history: set SOURCE_DATE_EPOCH to the commit's time in seconds" >&2
+        exit 1
+    }
+    export SOURCE_DATE_EPOCH
+}

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Packs Velkaris's Windows release files, the same bytes on every run.
+"""Packs Velkaris's release files, the same bytes on every run.
 
   release.py zip FOLDER OUT.zip
       every file under FOLDER, in name order, dated SOURCE_DATE_EPOCH, with
@@ -10,8 +10,8 @@
       the build scripts and the toolchain file) and qt6-base/, Qt's Debian
       source package from DIR exactly as it was built.
 
-Both take their one date from SOURCE_DATE_EPOCH, which scripts/windows sets
-to the commit's time.
+Both take their one date from SOURCE_DATE_EPOCH, which scripts/windows and
+scripts/web set to the commit's time.
 """
 
 import argparse
