@@ -4,6 +4,23 @@
 # VELKARIS_QT_SOURCE, version VELKARIS_QT_SOURCE_VERSION. Each pair is a file
 # in Qt's source and its name in DESTINATION; the lists differ by Qt version,
 # as Qt moves its licence files, and by what each build links in.
+
+# The bundled code whose notices sit at the same place in Qt 6.4 and 6.8 and
+# that both static Qts link in. zlib's and libpng's licences ask nothing of a
+# binary; the ICC profile, MD4, MD5 and SHA-1 are public domain, Keccak,
+# SipHash and BLAKE2 CC0.
+set(VELKARIS_QT_BUNDLED_NOTICES
+    src/3rdparty/harfbuzz-ng/COPYING               HarfBuzz.txt
+    src/3rdparty/pcre2/LICENCE                     PCRE2.txt
+    src/3rdparty/pcre2/LICENCE-SLJIT               PCRE2-SLJIT.txt
+    src/3rdparty/double-conversion/LICENSE         double-conversion.txt
+    src/3rdparty/tinycbor/LICENSE                  TinyCBOR.txt
+    src/3rdparty/easing/LICENSE                    Easing-Equations.txt
+    src/3rdparty/rfc6234/LICENSE                   RFC6234-SHA.txt
+    src/3rdparty/sha3/BRG_ENDIAN_LICENSE           SHA-3-brg_endian.txt
+    src/gui/painting/QIMAGETRANSFORM_LICENSE.txt   Smooth-Scaling.txt
+    src/gui/painting/XCONSORTIUM_LICENSE.txt       X-Consortium.txt)
+
 function(velkaris_install_qt_notices destination)
     set(pairs ${ARGN})
     file(GLOB qt_orig ${VELKARIS_QT_SOURCE}/qt6-base_*.orig.tar.*)

@@ -3,6 +3,8 @@
 
 project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir="$project_root/build"
+# What is built once and kept: the static Qts, the Debian 13 root.
+cache=${VELKARIS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velkaris}
 
 # What building and running the program needs on a bare Debian 12; libsm-dev
 # builds the tests' session manager, which build/ builds with the tests.
@@ -47,9 +49,9 @@ build() {
 # forget_other_qt DIR QT_PREFIX: a build folder configured against another Qt
 # keeps finding that one through its cache, so its configuration starts afresh.
 forget_other_qt() {
-    local cache=$1/CMakeCache.txt
-    if [ -f "$cache" ] && ! grep -q "^Qt6_DIR:PATH=$2/" "$cache"; then
-        rm -f "$cache"
+    local cmake_cache=$1/CMakeCache.txt
+    if [ -f "$cmake_cache" ] && ! grep -q "^Qt6_DIR:PATH=$2/" "$cmake_cache"; then
+        rm -f "$cmake_cache"
     fi
 }
 
