@@ -14,16 +14,18 @@ struct HandedText
     QString text;
     QString holder;  // "The clipboard", "The dropped text", "\"server.cfg\""
     QString problem; // empty when there is text to read
+    bool file = false; // read from a file, not handed over as text
 };
 
 enum class HandedBy { Clipboard, Drop };
 
 // The plain text that the data holds or, where it names files, the one local
-// file it names, read as text.
+// file it names, read as text. Text offered as bytes in another encoding
+// than Qt read it in, as UTF-16, is decoded as a file's would be.
 HandedText TextFromMimeData(const QMimeData *data, HandedBy way);
 
-// The file's text, read up to LongestMaskText bytes. `shownName` is how the
-// sentences name it.
+// The file's text, read up to LongestMaskText bytes and decoded as UTF-8 or
+// UTF-16. `shownName` is how the sentences name it.
 HandedText TextFromFile(const QString &path, const QString &shownName);
 
 // The mask the text holds, if any.

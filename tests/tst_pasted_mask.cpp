@@ -1,4 +1,5 @@
 #include "pasted_mask.h"
+#include "text_bytes.h"
 
 #include <QTest>
 
@@ -15,6 +16,13 @@ const char *const ServerConfig = "// Duel server\n"
                                  "seta g_forcePowerDisable 8256 // Grip and Drain only\n"
                                  "seta g_gametype 3\n";
 
+// Bytes typed in as an editor writes them, NULs included.
+template <size_t N>
+QByteArray Bytes(const char (&literal)[N])
+{
+    return QByteArray(literal, qsizetype(N - 1));
+}
+
 } // namespace
 
 class TestPastedMask : public QObject
@@ -23,6 +31,8 @@ class TestPastedMask : public QObject
 private Q_SLOTS:
     void maskFromText_data();
     void maskFromText();
+    void textFromBytes_data();
+    void textFromBytes();
 };
 
 void TestPastedMask::maskFromText_data()
@@ -151,6 +161,46 @@ void TestPastedMask::maskFromText()
     QFETCH(int, mask);
 
     QCOMPARE(MaskFromText(text).value_or(Refused), mask);
+}
+
+void TestPastedMask::textFromBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // null: not text
+
+    const auto row = [](const char *tag, const QByteArray &bytes, const QString &text) {
+        QTest::newRow(tag) << bytes << text;
+    };
+    row("UTF-8", Bytes("seta g_forcePowerDisable 64\n"), QStringLiteral("seta g_forcePowerDisable 64\n"));
+    row("UTF-8 with its byte-order mark", Bytes("\xEF\xBB\xBF" "64"), QStringLiteral("64"));
+    row("UTF-8 beyond ASCII", Bytes("// caf\xC3\xA9\n8"), QStringLiteral("// caf\u00E9\n8"));
+    row("UTF-16 LE with its byte-order mark, as Notepad saves \"Unicode\"",
+        Bytes("\xFF\xFE" "6\0" "4\0" "\r\0" "\n\0"), QStringLiteral("64\r\n"));
+    row("UTF-16 BE with its byte-order mark",
+        Bytes("\xFE\xFF" "\0" "6" "\0" "4"), QStringLiteral("64"));
+    row("UTF-16 LE without a byte-order mark", Bytes("6\0" "4\0"), QStringLiteral("64"));
+    row("UTF-16 BE without a byte-order mark", Bytes("\0" "6" "\0" "4"), QStringLiteral("64"));
+    row("UTF-16 LE without a mark, one character beyond Latin-1",
+        Bytes("/\0" "/\0" " \0" "\x92\x21" "\n\0" "8\0" "2\0" "5\0" "6\0" "\n\0"),
+        QStringLiteral("// \u2192\n8256\n"));
+    row("an 8-bit configuration keeps its digits",
+        Bytes("// caf\xE9\n8"), QStringLiteral("// caf\uFFFD\n8"));
+    row("empty", QByteArray(), QStringLiteral(""));
+    row("a PNG picture is not text", Bytes("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10"), QString());
+    row("UTF-8 with a NUL is not text", Bytes("64\0"), QString());
+    row("NULs in no pattern of UTF-16 are not text", Bytes("6\0\0" "4"), QString());
+    row("UTF-16 cut off after an odd byte is not text", Bytes("6\0" "4"), QString());
+}
+
+void TestPastedMask::textFromBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+
+    const std::optional<QString> decoded = TextFromBytes(bytes);
+    QCOMPARE(decoded.has_value(), !text.isNull());
+    if (decoded)
+        QCOMPARE(*decoded, text);
 }
 
 QTEST_APPLESS_MAIN(TestPastedMask)
