@@ -98,57 +98,37 @@ MaskDrops::MaskDrops(QWidget *target) : QObject(target)
 bool MaskDrops::eventFilter(QObject *, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::DragEnter: {
-        // Read once as the drag enters: its data stays the same until it
-        // leaves, and a file is read from disk only once.
-        auto *drag = static_cast<QDragEnterEvent *>(event);
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        // Formats only: a browser lets a page read a drag's text only at the
+        // drop, and a file is read only once the user lets go of it.
         const QMimeData *data = drag->mimeData();
-        const bool copies = drag->possibleActions() & Qt::CopyAction;
-        // A browser lets a page read a drag's text only at the drop; until
-        // then the text is there but empty. Such a drag is taken on trust, if
-        // it may be a copy, and says nothing before it lands.
-        const bool sealed = data->hasFormat(QStringLiteral("text/plain")) && data->text().isEmpty()
-                            && data->urls().isEmpty();
-        readAtDrop = sealed && copies;
-        const HandedText dragged = TextFromMimeData(data, HandedBy::Drop);
-        draggedMask = copies ? MaskIn(dragged) : std::nullopt;
-        whyNoMask = draggedMask ? QString() : WhyNoMask(dragged);
-        answer(*drag);
-        if (!draggedMask && !sealed && (data->hasText() || data->hasUrls()))
-            Q_EMIT refused(whyNoMask);
+        if ((drag->possibleActions() & Qt::CopyAction) && (data->hasText() || data->hasUrls())) {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        } else {
+            drag->ignore();
+        }
         return true;
     }
-    case QEvent::DragMove:
-        answer(*static_cast<QDragMoveEvent *>(event));
-        return true;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (readAtDrop) {
-            const HandedText landed = TextFromMimeData(drop->mimeData(), HandedBy::Drop);
-            draggedMask = MaskIn(landed);
-            whyNoMask = draggedMask ? QString() : WhyNoMask(landed);
-            readAtDrop = false;
+        const HandedText landed = TextFromMimeData(drop->mimeData(), HandedBy::Drop);
+        if (const std::optional<int> mask = MaskIn(landed)) {
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            Q_EMIT dropped(*mask);
+        } else {
+            // Nothing was taken: the source keeps what it offered either way.
+            drop->setDropAction(Qt::IgnoreAction);
+            drop->ignore();
+            Q_EMIT refused(WhyNoMask(landed));
         }
-        answer(*drop);
-        if (draggedMask)
-            Q_EMIT dropped(*draggedMask);
-        else
-            Q_EMIT refused(whyNoMask);
         return true;
     }
     default:
         return false;
-    }
-}
-
-void MaskDrops::answer(QDropEvent &drag) const
-{
-    if (draggedMask || readAtDrop) {
-        drag.setDropAction(Qt::CopyAction);
-        drag.accept();
-    } else {
-        drag.setDropAction(Qt::IgnoreAction);
-        drag.ignore();
     }
 }
 

@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QWidget>
 
-#include <optional>
-
 class QDropEvent;
 class QStyle;
 class QTimer;
@@ -59,9 +57,11 @@ private:
 };
 
 // Takes drops onto `target`, or onto any of its children that take none of
-// their own, that hold a mask: as copies only, so that the source never
-// deletes what it offered. A drag without a mask is not taken at all, and
-// says why as it enters.
+// their own, of text or files: as copies only, so that the source never
+// deletes what it offered. Whether it may take a drag is decided from its
+// formats alone as it enters, so a drag that only crosses the window reads
+// nothing and says nothing; what it holds is read, ticked or refused with a
+// reason only when it lands.
 class MaskDrops : public QObject
 {
     Q_OBJECT
@@ -74,14 +74,6 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    // Taken as a copy when the drag holds a mask, or may, else not taken at all.
-    void answer(QDropEvent &drag) const;
-
-    std::optional<int> draggedMask; // what the drag inside the window holds
-    QString whyNoMask;              // or why it holds none
-    bool readAtDrop = false;        // its text can be read only when it lands
 };
 
 // A short note over the middle of its window, in the desktop's tool tip
