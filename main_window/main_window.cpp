@@ -271,6 +271,7 @@ Form1::Form1(QWidget *parent)
     setAccessibleDescription(QStringLiteral(
             "Paste a mask, a console line or a server configuration with Ctrl+V or Shift+Insert"
             " outside the text fields, or drop it onto the window, to tick its powers."
+            " Ctrl+C outside the text fields copies the console command."
             " Alt+A runs ALL, Alt+R runs Reset."));
 
     buildControls();
@@ -347,6 +348,9 @@ void Form1::bindEvents()
         else
             refuse(WhyNoMask(handed));
     };
+    // Likewise every Copy key copies the command, unless a text field takes it for its selection.
+    connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this,
+            [this] { CopyCommandLine(*text1); });
     connect(new QShortcut(QKeySequence::Paste, this), &QShortcut::activated, this, [setPowersFrom] {
         setPowersFrom(TextFromMimeData(QApplication::clipboard()->mimeData(), HandedBy::Clipboard));
     });

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStringBuilder>
@@ -9,6 +11,11 @@ void RefreshCommandLine(const QLabel &prefix, const QLabel &separator, const QLa
 {
     ReplaceText(field, prefix.text() % separator.text() % quote.text() % total.text()
                            % quote.text());
+}
+
+void CopyCommandLine(const QLineEdit &field)
+{
+    QGuiApplication::clipboard()->setText(field.text());
 }
 
 void ReplaceText(QLineEdit &field, const QString &text)

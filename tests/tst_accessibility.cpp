@@ -47,7 +47,7 @@ void TestAccessibility::windowIsNamedFrame()
     QCOMPARE(iface->role(), QAccessible::Window);
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Velkaris"));
     const QString description = iface->text(QAccessible::Description);
-    for (const char *keys : {"Ctrl+V", "Alt+A runs ALL", "Alt+R runs Reset"})
+    for (const char *keys : {"Ctrl+V", "Ctrl+C", "Alt+A runs ALL", "Alt+R runs Reset"})
         QVERIFY2(description.contains(QLatin1String(keys)), qPrintable(description));
 }
 

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void followsChangeWithinTicks();
     void copyWhileTimerRuns_data();
     void copyWhileTimerRuns();
+    void copyKeysAnywhere_data();
+    void copyKeysAnywhere();
     void typingIntoCommandIsUndone();
     void typingIntoBannerAndInstructionStays_data();
     void typingIntoBannerAndInstructionStays();
@@ -122,6 +124,46 @@ void TestCommandLine::copyWhileTimerRuns()
     QCOMPARE(field->selectedText(), copied);
     QCOMPARE(field->cursorPosition(), cursor);
     QTest::keyClick(window.form.windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), copied);
+}
+
+void TestCommandLine::copyKeysAnywhere_data()
+{
+    QTest::addColumn<QString>("focus");       // a box or a text field, by name
+    QTest::addColumn<QKeySequence>("keys"); // as the keyboard sends it: one event
+    QTest::addColumn<QString>("copied");
+
+    const QString grip = command(QStringLiteral("64"));
+    QTest::newRow("Ctrl+C on the box just clicked") << "Check7" << QKeySequence(Qt::CTRL | Qt::Key_C) << grip;
+    // The platform's own list: on X11 it holds F16 and the Copy key too.
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Copy))
+        QTest::addRow("%s on another box", qPrintable(key.toString())) << "Check18" << key << grip;
+    // Text fields copy their own selection: all of it, after Ctrl+A.
+    QTest::newRow("Ctrl+C in the instruction line copies the instruction")
+            << "Text2" << QKeySequence(Qt::CTRL | Qt::Key_C) << "Select the force powers you want to disable.";
+    QTest::newRow("Ctrl+C in the banner copies the banner") << "Text3" << QKeySequence(Qt::CTRL | Qt::Key_C) << "Velkaris";
+}
+
+void TestCommandLine::copyKeysAnywhere()
+{
+    QFETCH(QString, focus);
+    QFETCH(QKeySequence, keys);
+    const QKeyCombination key = keys[0];
+    QFETCH(QString, copied);
+
+    ShownWindow window;
+    QVERIFY(window.open());
+    QTest::mouseClick(window.box(7), Qt::LeftButton);
+    QTRY_COMPARE(window.field(1)->text(), command(QStringLiteral("64")));
+    auto *target = window.child<QWidget>(focus);
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    if (auto *field = qobject_cast<QLineEdit *>(target))
+        field->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("a stale command"));
+    // One event, without the separate modifier presses that QTest::keyClick adds.
+    for (const bool press : {true, false})
+        QTest::simulateEvent(window.form.windowHandle(), press, key.key(), key.keyboardModifiers(), QString(), false);
     QCOMPARE(QApplication::clipboard()->text(), copied);
 }
 
