@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cstdio>
 #include <memory>
 
 #include <sys/stat.h>
@@ -123,8 +125,13 @@ private Q_SLOTS:
     void files_data();
     void files();
     void textBesideNoFiles();
+    void textOfferedAsUtf16Bytes_data();
+    void textOfferedAsUtf16Bytes();
+    void dragThatOnlyCrosses_data();
+    void dragThatOnlyCrosses();
     void textSealedUntilTheDrop_data();
     void textSealedUntilTheDrop();
+    void fileNamedAtStart_data();
     void fileNamedAtStart();
     void tooLongToRead();
     void everyPasteKey_data();
@@ -382,7 +389,7 @@ void TestPaste::refusalIsShown()
     window.tick({2, 5});
     const QString hex = QStringLiteral("0x40");
     if (way == QLatin1String("drop"))
-        QVERIFY(!dropText(window, HealCentre, hex).taken); // the note tells why as it enters
+        QVERIFY(!dropText(window, HealCentre, hex).taken); // the note tells why as it lands
     else
         pasteWithKeys(window, way, hex);
     QCOMPARE(window.total(), QStringLiteral("18"));
@@ -552,7 +559,14 @@ void TestPaste::files_data()
     QTest::newRow("a 66 KB configuration, the setting on its last line")
             << QStringList{"long.cfg"} << "4" << "";
     QTest::newRow("a file without a mask") << QStringList{"motd.txt"} << "18" << "\"motd.txt\" holds no mask";
-    QTest::newRow("two files") << QStringList{"server.cfg", "bom.cfg"} << "18" << "one file at a time, not from 2";
+    QTest::newRow("UTF-16 with a byte-order mark, as Notepad saves \"Unicode\"")
+            << QStringList{"notepad.cfg"} << "8256" << "";
+    QTest::newRow("UTF-16 big-endian with a byte-order mark") << QStringList{"big-endian.cfg"} << "64" << "";
+    QTest::newRow("UTF-16 without a byte-order mark") << QStringList{"no-mark.cfg"} << "64" << "";
+    QTest::newRow("a file://localhost URL") << QStringList{"file://localhost/server.cfg"} << "8256" << "";
+    QTest::newRow("a picture") << QStringList{"icon.png"} << "18" << "\"icon.png\" is not text";
+    QTest::newRow("two files") << QStringList{"server.cfg", "bom.cfg"} << "18"
+                               << "one file at a time, not from 2 files.";
     QTest::newRow("a folder") << QStringList{"configs"} << "18" << "\"configs\" is a folder";
     QTest::newRow("a remote file") << QStringList{"https://example.org/server.cfg"} << "18"
                                    << "is not a file on this computer";
@@ -573,12 +587,24 @@ void TestPaste::files()
     files.write(QStringLiteral("long.cfg"), QByteArray(66 * 1024, '\n').replace(0, 9, "// bans\r\n")
                                             + "set g_forcePowerDisable 4\n");
     files.write(QStringLiteral("motd.txt"), "Welcome to the duel server\n");
+    // As editors save them, byte by byte rather than through Qt's own encoder.
+    // Notepad's "Unicode": UTF-16 LE behind its byte-order mark, each ASCII byte then a NUL.
+    QByteArray notepad("\xFF\xFE");
+    for (const char c : QByteArray(ServerConfig))
+        notepad.append(c).append('\0');
+    files.write(QStringLiteral("notepad.cfg"), notepad);
+    files.write(QStringLiteral("big-endian.cfg"), QByteArray("\xFE\xFF\0" "6\0" "4", 6));
+    files.write(QStringLiteral("no-mark.cfg"), QByteArray("6\0" "4\0" "\r\0" "\n\0", 8));
+    files.write(QStringLiteral("icon.png"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
     files.write(QStringLiteral("huge.cfg"), QByteArray(LongestMaskText, ' ') + "\n8");
     QVERIFY(QDir(files.dir.path()).mkdir(QStringLiteral("configs")));
     QCOMPARE(mkfifo(QFile::encodeName(files.path(QStringLiteral("pipe"))).constData(), 0600), 0);
     QStringList paths;
     for (const QString &name : std::as_const(names))
-        paths << (name.contains(u':') ? name : files.path(name));
+        paths << (name.startsWith(QLatin1String("file://localhost/"))
+                          ? QStringLiteral("file://localhost") + files.path(name.mid(17))
+                  : name.contains(u':') ? name
+                                        : files.path(name));
 
     for (const QString way : {"drop", "paste"}) {
         ShownWindow window;
@@ -624,6 +650,98 @@ void TestPaste::textBesideNoFiles()
         QCOMPARE(window.total(), QStringLiteral("64"));
         QVERIFY(notes(window).isEmpty());
     }
+}
+
+void TestPaste::textOfferedAsUtf16Bytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // offered as text/plain, as they are
+    QTest::addColumn<QString>("total");    // from Jump and Pull ticked, total 18
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("UTF-16 LE with its byte-order mark")
+            << QByteArray("\xFF\xFE" "8\0" "2\0" "5\0" "6\0", 10) << "8256" << "";
+    QTest::newRow("UTF-16 BE without one") << QByteArray("\0" "6\0" "4", 4) << "64" << "";
+    QTest::newRow("bytes that are no text") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\r", 12) << "18"
+                                            << "is not text";
+}
+
+// Some programs offer text only as bytes, in an encoding Qt does not read
+// them in: decoded as a file's would be.
+void TestPaste::textOfferedAsUtf16Bytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, total);
+    QFETCH(QString, note);
+
+    for (const QString way : {"drop", "paste"}) {
+        ShownWindow window;
+        QVERIFY(window.open());
+        window.tick({2, 5});
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("text/plain"), bytes);
+        if (way == QLatin1String("drop")) {
+            const std::unique_ptr<QMimeData> owned(data);
+            QCOMPARE(dropData(window, QPoint(100, 170), *data).taken, note.isEmpty());
+        } else {
+            QApplication::clipboard()->setMimeData(data);
+            QTest::keyClick(window.form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(window.total(), total);
+        QCOMPARE(notes(window).size(), note.isEmpty() ? 0 : 1);
+        if (!note.isEmpty()) {
+            const QString text = qobject_cast<QLabel *>(notes(window).first())->text();
+            QVERIFY2(text.contains(note), qPrintable(way + QLatin1String(": ") + text));
+        }
+    }
+}
+
+void TestPaste::dragThatOnlyCrosses_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("content"); // a file's name, for text/uri-list
+    QTest::addColumn<bool>("mayTake");       // what the pointer shows over the window
+
+    QTest::newRow("text with a mask ticks nothing") << "text/plain" << QByteArray("64") << true;
+    QTest::newRow("text without a mask says nothing") << "text/plain" << QByteArray("Grip and Drain") << true;
+    QTest::newRow("a file is not read") << "text/uri-list" << QByteArray("gone.cfg") << true;
+    QTest::newRow("a picture alone is not taken") << "image/png" << QByteArray("\x89PNG", 4) << false;
+}
+
+// A drag that passes over the window on its way elsewhere: whether the window
+// may take it shows at once, but nothing is read, ticked or said until a drop.
+void TestPaste::dragThatOnlyCrosses()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, mayTake);
+
+    Files files;
+    ShownWindow window;
+    QVERIFY(window.open());
+    window.tick({2, 5});
+    QMimeData data;
+    if (format == QLatin1String("text/uri-list"))
+        data.setUrls({QUrl::fromLocalFile(files.path(QString::fromUtf8(content)))});
+    else
+        data.setData(format, content);
+    const auto actions = Qt::CopyAction | Qt::MoveAction;
+    QWindow *target = window.form.windowHandle();
+    for (const QPoint at : {HealCentre, AllCentre, QPoint(100, 170)}) {
+        Proposing<QDragMoveEvent> move(at, actions, &data, Qt::MoveAction);
+        if (at == HealCentre) {
+            Proposing<QDragEnterEvent> enter(at, actions, &data, Qt::MoveAction);
+            QCoreApplication::sendEvent(target, &enter);
+            QCOMPARE(enter.isAccepted(), mayTake);
+            if (mayTake)
+                QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        }
+        QCoreApplication::sendEvent(target, &move);
+        QVERIFY(notes(window).isEmpty());
+    }
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(target, &leave);
+    QVERIFY(notes(window).isEmpty());
+    QCOMPARE(window.total(), QStringLiteral("18"));
 }
 
 void TestPaste::textSealedUntilTheDrop_data()
@@ -681,27 +799,57 @@ void TestPaste::textSealedUntilTheDrop()
     }
 }
 
+void TestPaste::fileNamedAtStart_data()
+{
+    QTest::addColumn<QByteArray>("name"); // as the command line holds it: bytes
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("note");    // its words; empty: no note
+    QTest::addColumn<QString>("unsaid");  // words the note must not hold
+
+    QTest::newRow("a server configuration") << QByteArray("server.cfg") << "8256" << "" << "";
+    QTest::newRow("a file that is not there") << QByteArray("missing.cfg") << "0"
+                                              << "missing.cfg\" could not be read" << "";
+    QTest::newRow("a file without a mask: no word of pasting or dropping")
+            << QByteArray("motd.txt") << "0" << "motd.txt\" holds no mask. A mask is read from" << "Paste or drop";
+    // Written by a program in Latin-1: the byte of "é" is no UTF-8.
+    QTest::newRow("a name that is not UTF-8, not called missing")
+            << QByteArray("caf\xE9.cfg") << "0" << "its name is not valid in this system's encoding"
+            << "No such file";
+}
+
 void TestPaste::fileNamedAtStart()
 {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, total);
+    QFETCH(QString, note);
+    QFETCH(QString, unsaid);
+
     Files files;
-    const QString config = files.write(QStringLiteral("server.cfg"), ServerConfig);
-    {
-        ShownWindow window;
-        window.form.readFileOnceShown(config);
-        QCOMPARE(window.total(), QStringLiteral("0")); // not before the window shows
-        QVERIFY(window.open());
-        QTRY_COMPARE(window.total(), QStringLiteral("8256"));
+    files.write(QStringLiteral("server.cfg"), ServerConfig);
+    files.write(QStringLiteral("motd.txt"), "Welcome to the duel server\n");
+    const QByteArray path = QFile::encodeName(files.dir.path()) + '/' + name;
+    // A name Qt cannot spell is made, and removed, by the C library.
+    const auto removeUnspelt = qScopeGuard([&path] { std::remove(path.constData()); });
+    if (name.contains('\xE9')) {
+        FILE *file = std::fopen(path.constData(), "w");
+        QVERIFY(file && std::fputs(ServerConfig, file) >= 0 && std::fclose(file) == 0);
+    }
+    ShownWindow window;
+    // As main() hands it over: the bytes decoded as Qt decodes the command line.
+    window.form.readFileOnceShown(QString::fromLocal8Bit(path));
+    QCOMPARE(window.total(), QStringLiteral("0")); // not before the window shows
+    QVERIFY(window.open());
+    if (note.isEmpty()) {
+        QTRY_COMPARE(window.total(), total);
         QVERIFY(notes(window).isEmpty());
+        return;
     }
-    {
-        ShownWindow window;
-        window.form.readFileOnceShown(files.path(QStringLiteral("missing.cfg")));
-        QVERIFY(window.open());
-        QTRY_COMPARE(notes(window).size(), 1);
-        const QString text = qobject_cast<QLabel *>(notes(window).first())->text();
-        QVERIFY2(text.contains(QLatin1String("missing.cfg\" could not be read")), qPrintable(text));
-        QCOMPARE(window.total(), QStringLiteral("0"));
-    }
+    QTRY_COMPARE(notes(window).size(), 1);
+    const QString text = qobject_cast<QLabel *>(notes(window).first())->text();
+    QVERIFY2(text.contains(note), qPrintable(text));
+    if (!unsaid.isEmpty())
+        QVERIFY2(!text.contains(unsaid), qPrintable(text));
+    QCOMPARE(window.total(), total);
 }
 
 void TestPaste::tooLongToRead()
