@@ -2,6 +2,7 @@
 // package ships: the program, its menu entry, icons, metainfo and manual page,
 // each where the desktop looks for it, all under one id and one version.
 #include <QDateTime>
+#include <QDir>
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void installsNothingElse();
     void desktopEntry_data();
     void desktopEntry();
+    void claimsNoFileType();
     void validators_data();
     void validators();
     void metainfoNamesTheEntry();
@@ -164,7 +166,6 @@ void TestInstall::desktopEntry_data()
     QTest::addColumn<QString>("line");
     QTest::newRow("name") << "Name=Velkaris";
     QTest::newRow("runs the installed program, with a file to read") << "Exec=velkaris %f";
-    QTest::newRow("opens server configurations") << "MimeType=text/plain;";
     QTest::newRow("themed icon under the id") << "Icon=org.velkaris.velkaris";
     QTest::newRow("X11 windows matched by their class") << "StartupWMClass=velkaris";
     QTest::newRow("in the games menu, once") << "Categories=Game;";
@@ -178,6 +179,46 @@ void TestInstall::desktopEntry()
     const QStringList lines = readText(prefix.filePath(DesktopEntry)).split(QLatin1Char('\n'));
     QVERIFY(lines.contains(line));
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^Comment=.+"))).size(), 1);
+}
+
+// What a desktop makes of the installed entry, asked through GIO as file
+// managers ask it, once the entry's MIME cache is made as a package's
+// trigger makes it. Beside it, a copy that claims plain text shows that the
+// desktop reads this prefix at all.
+void TestInstall::claimsNoFileType()
+{
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString applications = prefix.filePath(QStringLiteral("share/applications"));
+    const QString claiming = QStringLiteral("org.velkaris.claiming.desktop");
+    {
+        QFile copy(elsewhere.filePath(QStringLiteral("applications/") + claiming));
+        QVERIFY(QDir(elsewhere.path()).mkpath(QStringLiteral("applications")));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(readText(prefix.filePath(DesktopEntry)).toUtf8() + "MimeType=text/plain;\n");
+    }
+    int status = 0;
+    for (const QString &dir : {applications, elsewhere.filePath(QStringLiteral("applications"))}) {
+        const QString output = run(QStringLiteral("update-desktop-database"), {dir}, &status);
+        QVERIFY2(status == 0, qPrintable(output));
+    }
+
+    QProcess gio;
+    QProcessEnvironment environment;
+    // The installed program on the PATH, as GIO passes over entries whose program it cannot find.
+    environment.insert(QStringLiteral("PATH"), prefix.filePath(QStringLiteral("bin")) + QStringLiteral(":/usr/bin:/bin"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("HOME"), elsewhere.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), elsewhere.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), elsewhere.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), elsewhere.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), prefix.filePath(QStringLiteral("share")) + u':' + elsewhere.path());
+    gio.setProcessEnvironment(environment);
+    gio.start(QStringLiteral("gio"), {QStringLiteral("mime"), QStringLiteral("text/plain")});
+    QVERIFY(gio.waitForFinished(30000));
+    const QString answer = QString::fromUtf8(gio.readAllStandardOutput());
+    QVERIFY2(answer.contains(claiming), qPrintable(answer));
+    QVERIFY2(!answer.contains(AppId), qPrintable(answer));
 }
 
 void TestInstall::validators_data()
