@@ -1031,7 +1031,7 @@ void TestDesktop::dropMask_data()
 
     QTest::newRow("the program's own command, dropped on Team heal")
             << "set g_forcePowerDisable \"8256\"" << "8256";
-    QTest::newRow("hex, dropped on Team heal, is refused") << "0x40" << "0";
+    QTest::newRow("hex, dropped on Team heal, is refused with a note") << "0x40" << "0";
 }
 
 void TestDesktop::dropMask()
@@ -1049,6 +1049,7 @@ void TestDesktop::dropMask()
     source.setGeometry(1300, 900, 100, 100);
     source.show();
     QVERIFY(QTest::qWaitForWindowExposed(&source));
+    const int windows = velkaris.visibleWindows();
     const QString target = velkaris.window;
     const QPoint to = velkaris.device(TeamHealCaption);
     QTimer::singleShot(300, &source, [&] {
@@ -1067,9 +1068,14 @@ void TestDesktop::dropMask()
     auto *drag = new QDrag(&source); // Qt deletes it once the drag is over
     drag->setMimeData(data);
     const Qt::DropAction done = drag->exec(Qt::CopyAction);
-    // Taken as a copy when it holds a mask, else not at all.
-    QCOMPARE(done, total == QLatin1String("0") ? Qt::IgnoreAction : Qt::CopyAction);
     QTRY_VERIFY(served);
+    // A mask is taken as a copy. A refusal does not reach this source: Qt on
+    // X11 returns the answer to the drag's last move, which goes by the
+    // text's formats alone; the note says it instead.
+    if (total == QLatin1String("0"))
+        QTRY_COMPARE(velkaris.visibleWindows(), windows + 1);
+    else
+        QCOMPARE(done, Qt::CopyAction);
     // Velkaris may still be busy with the drag's end when the source's is over.
     QTRY_COMPARE(copiedCommand(velkaris), command(total));
 }
@@ -1128,47 +1134,115 @@ struct TextEditor : x11::Program
 void TestDesktop::dragOutOfAnEditor_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QPointF>("target");
+    QTest::addColumn<QPointF>("over");    // where the drag lingers on Velkaris
+    QTest::addColumn<bool>("letGoThere"); // else it goes on and is let go on the bare desktop
     QTest::addColumn<QString>("total");
+    QTest::addColumn<bool>("note"); // a note says why, once let go
 
     const QString grip = QStringLiteral("set g_forcePowerDisable \"8256\"");
-    QTest::newRow("a mask onto Team heal") << grip << TeamHealCaption << "8256";
-    QTest::newRow("hex onto Team heal, refused") << QStringLiteral("0x40") << TeamHealCaption << "0";
-    QTest::newRow("a mask onto the banner") << grip << Banner << "8256";
-    QTest::newRow("a mask onto the command field") << grip << CommandField << "8256";
+    const QString hex = QStringLiteral("0x40");
+    QTest::newRow("a mask onto Team heal: ticked") << grip << TeamHealCaption << true << "8256" << false;
+    QTest::newRow("hex onto Team heal: refused with a note at the drop")
+            << hex << TeamHealCaption << true << "0" << true;
+    QTest::newRow("a mask onto the banner: ticked") << grip << Banner << true << "8256" << false;
+    QTest::newRow("a mask onto the command field: ticked") << grip << CommandField << true << "8256" << false;
+    // Only a drop is read: a drag that passes by is no refusal.
+    QTest::newRow("hex across Team heal, let go on the desktop: no note, nothing ticked")
+            << hex << TeamHealCaption << false << "0" << false;
 }
 
 void TestDesktop::dragOutOfAnEditor()
 {
     QFETCH(QString, text);
-    QFETCH(QPointF, target);
+    QFETCH(QPointF, over);
+    QFETCH(bool, letGoThere);
     QFETCH(QString, total);
+    QFETCH(bool, note);
 
     Velkaris velkaris;
     QVERIFY(velkaris.isOpen());
     TextEditor editor(text);
     QVERIFY(editor.isOpen());
-    const QString banner = velkaris.property(QStringLiteral("WM_NAME"));
-    // Press on the selected text, pull it out of the editor, let go over Velkaris.
+    const int windows = velkaris.visibleWindows();
+    // Press on the selected text, pull it out of the editor, linger over Velkaris.
     editor.moveTo({30, 12});
     editor.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     for (const QPointF step : {QPointF(45, 14), QPointF(60, 18), QPointF(90, 30)}) {
         editor.moveTo(step);
         QTest::qWait(50);
     }
-    velkaris.moveTo(target - QPointF(20, 0));
+    velkaris.moveTo(over - QPointF(20, 0));
     QTest::qWait(300);
-    velkaris.moveTo(target);
+    velkaris.moveTo(over);
     QTest::qWait(300);
+    // Taken or not by its formats alone: nothing is read, so nothing is said, before a drop.
+    QCOMPARE(velkaris.visibleWindows(), windows);
+    if (!letGoThere) {
+        // The screen's top right corner, far from both windows: the root window, where nothing takes a drop.
+        velkaris.xdotool({QStringLiteral("mousemove"), QStringLiteral("1500"), QStringLiteral("100")});
+        QTest::qWait(300);
+    }
     velkaris.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     QTest::qWait(300);
     QCOMPARE(editor.text(), text); // a copy, never a move: the editor keeps what was dragged
+    if (note)
+        QTRY_COMPARE(velkaris.visibleWindows(), windows + 1);
+    else
+        QCOMPARE(velkaris.visibleWindows(), windows);
     copyCommand(velkaris);
     QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), command(total));
 }
 
+namespace {
+
+// A key with `keysym` on a keycode nothing uses, as on a keyboard that has
+// that key; taken away again at the end.
+class ExtraKey
+{
+public:
+    explicit ExtraKey(const QString &keysym)
+    {
+        static const QRegularExpression spare(QStringLiteral("^keycode +(\\d+) =$"));
+        const QStringList map = tool(QStringLiteral("xmodmap"), {QStringLiteral("-pke")}).split(QLatin1Char('\n'));
+        for (auto line = map.crbegin(); line != map.crend() && keycode.isEmpty(); ++line)
+            keycode = spare.match(line->trimmed()).captured(1);
+        if (!keycode.isEmpty())
+            xmodmap(QStringLiteral("keycode %1 = %2").arg(keycode, keysym));
+    }
+    ~ExtraKey()
+    {
+        if (!keycode.isEmpty())
+            xmodmap(QStringLiteral("keycode %1 =").arg(keycode));
+    }
+    // What the keyboard's map now says of the keycode taken.
+    QString mapping() const
+    {
+        const QStringList map = tool(QStringLiteral("xmodmap"), {QStringLiteral("-pke")}).split(QLatin1Char('\n'));
+        for (const QString &line : map) {
+            if (line.section(QLatin1Char('='), 0, 0).simplified() == QStringLiteral("keycode ") + keycode)
+                return line.section(QLatin1Char('='), 1).simplified();
+        }
+        return {};
+    }
+
+private:
+    static void xmodmap(const QString &expression)
+    {
+        tool(QStringLiteral("xmodmap"), {QStringLiteral("-e"), expression});
+    }
+    QString keycode;
+};
+
+} // namespace
+
 void TestDesktop::pasteKeyAfterARefusal()
 {
+    // The Paste key of some keyboards, F18, with no modifier. Mapped before
+    // the program starts, which reads the keyboard's map then: xdotool finds
+    // the key and presses it as it is, where it would otherwise map it to a
+    // spare keycode just for the press, racing Qt's reload of the map.
+    const ExtraKey paste(QStringLiteral("F18"));
+    QVERIFY2(paste.mapping().startsWith(QLatin1String("F18")), qPrintable(paste.mapping()));
     Velkaris velkaris;
     QVERIFY(velkaris.isOpen());
     velkaris.click(HealBox);
@@ -1179,9 +1253,8 @@ void TestDesktop::pasteKeyAfterARefusal()
     QTRY_COMPARE(velkaris.visibleWindows(), windows + 1);
     offerClipboard(QStringLiteral("8256"));
     QTRY_COMPARE(Velkaris::selection(QStringLiteral("clipboard")), QStringLiteral("8256"));
-    velkaris.keys(QStringLiteral("F18")); // the Paste key of some keyboards, with no modifier
+    velkaris.keys(QStringLiteral("F18"));
     QTRY_COMPARE(velkaris.visibleWindows(), windows);
-    // xdotool maps F18 to a spare key for the press: Qt reloads the keyboard map meanwhile.
     QTRY_COMPARE(copiedCommand(velkaris), command(QStringLiteral("8256")));
 }
 
@@ -1216,14 +1289,17 @@ void TestDesktop::noteLeavesWithItsWindow()
 void TestDesktop::fileNamedAtStart_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("total"); // empty: the window opens and keeps running, nothing ticked
-    QTest::newRow("a server configuration") << "server.cfg" << "8256";
-    QTest::newRow("a file that is not there: the window opens all the same") << "missing.cfg" << "";
+    QTest::addColumn<bool>("note");     // a note over the window says the file could not be read
+    QTest::addColumn<QString>("total"); // ticked once the file has been read, or not
+    QTest::newRow("a server configuration: its mask ticked, no note") << "server.cfg" << false << "8256";
+    QTest::newRow("a file that is not there: the window opens all the same, a note says so, nothing ticked")
+            << "missing.cfg" << true << "0";
 }
 
 void TestDesktop::fileNamedAtStart()
 {
     QFETCH(QString, name);
+    QFETCH(bool, note);
     QFETCH(QString, total);
 
     QTemporaryDir folder;
@@ -1233,11 +1309,19 @@ void TestDesktop::fileNamedAtStart()
     config.close();
     Velkaris velkaris({QStringLiteral(VELKARIS_BINARY), folder.filePath(name)}, {});
     QVERIFY(velkaris.isOpen());
-    QTest::qWait(1500); // past the latest moment the file is read
-    QCOMPARE(velkaris.process.state(), QProcess::Running);
-    QVERIFY(velkaris.visibleWindows() >= 1);
-    if (!total.isEmpty())
-        QTRY_COMPARE(copiedCommand(velkaris), command(total));
+    // The file is read at the latest a second after the window shows; a note
+    // then stays six seconds, until a click (the copy below) sends it away.
+    if (note) {
+        QTRY_COMPARE(velkaris.visibleWindows(), 2); // the window and its note
+        QTRY_VERIFY(design_checks::share(velkaris.onScreen(), design_checks::WindowMiddle, velkaris.scale,
+                                         design_checks::toolTipColour)
+                    > 0.6);
+    } else {
+        QTest::qWait(1500); // past the latest moment the file is read
+        QCOMPARE(velkaris.visibleWindows(), 1);
+    }
+    QTRY_COMPARE(copiedCommand(velkaris), command(total));
+    QCOMPARE(velkaris.process.state(), QProcess::Running); // after all that, still
 }
 
 int main(int argc, char *argv[])

@@ -16,16 +16,17 @@
 
 namespace x11 {
 
-// Runs a desktop tool to its end and gives back what it printed.
+// Runs a desktop tool to its end and gives back what it printed. Besides 0,
+// `answerStatus` is an exit status that answers rather than fails.
 inline QString tool(const QString &program, const QStringList &arguments, const QByteArray &input = {},
-                    int msecs = 10000)
+                    int msecs = 10000, int answerStatus = 0)
 {
     QProcess process;
     process.start(program, arguments);
     if (!input.isEmpty())
         process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(msecs) || process.exitCode() != 0)
+    if (!process.waitForFinished(msecs) || (process.exitCode() != 0 && process.exitCode() != answerStatus))
         qWarning("%s %s failed: %s", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))),
                  process.readAllStandardError().constData());
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
@@ -43,8 +44,8 @@ inline QString selection(const QString &which)
     return tool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), which});
 }
 
-// One program and its top-level window, found by its exact title; the
-// window's design is scaled by `scale` on screen.
+// One program and its top-level window, found by its title; the window's
+// design is scaled by `scale` on screen.
 class Program
 {
 public:
@@ -63,36 +64,50 @@ public:
         process.kill();
         process.waitForFinished(3000);
         // A wrapper killed (strace, say) leaves its child running, and its
-        // window on screen for the next test's search by title.
-        if (!window.isEmpty()) {
-            bool found = false;
-            const pid_t pid = xdotool({QStringLiteral("getwindowpid"), window}).toInt(&found);
-            if (found && pid > 0)
-                ::kill(pid, SIGKILL);
-        }
+        // window on screen for the next test's search by title. The child's
+        // pid is read while its window is there: by now the window may be gone.
+        if (windowPid > 0)
+            ::kill(windowPid, SIGKILL);
     }
 
-    // Waits up to `msecs` for a visible window titled `title`, of this very
-    // process when `ownPid` (a wrapper's pid is not the window's).
+    // Waits up to `msecs` for a visible window titled `title`. With `ownPid`
+    // it is this very process's window that the window manager manages, a
+    // normal window or a dialog: xdotool matches titles regardless of case,
+    // and a note (a tool tip window, which X names after the program) would
+    // match as well. A wrapper's pid is not the window's: then the title alone.
     bool findWindow(const QString &title, bool ownPid, int msecs = 10000)
     {
         QStringList search{QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible")};
         if (ownPid)
-            search << QStringLiteral("--pid") << QString::number(process.processId());
+            search << QStringLiteral("--all") << QStringLiteral("--pid") << QString::number(process.processId());
         search << QStringLiteral("--name") << QStringLiteral("^%1$").arg(title);
         QElapsedTimer clock;
         clock.start();
         // xdotool gives up at once when a window it looks at goes away meanwhile:
         // look again while there is time.
         while (window.isEmpty() && clock.elapsed() < msecs) {
-            window = tool(QStringLiteral("xdotool"), search, {}, int(msecs - clock.elapsed()))
-                             .section(QLatin1Char('\n'), 0, 0);
+            const QStringList found = tool(QStringLiteral("xdotool"), search, {}, int(msecs - clock.elapsed()))
+                                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString &candidate : found) {
+                if (!ownPid || isManaged(candidate)) {
+                    window = candidate;
+                    break;
+                }
+            }
             if (window.isEmpty())
                 QThread::msleep(50);
         }
-        if (!window.isEmpty())
-            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        return !window.isEmpty();
+        if (window.isEmpty())
+            return false;
+        if (!ownPid) {
+            bool known = false;
+            const pid_t pid =
+                    property(QStringLiteral("_NET_WM_PID")).section(QLatin1Char('='), 1).trimmed().toInt(&known);
+            if (known && pid > 0 && pid != process.processId())
+                windowPid = pid;
+        }
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        return true;
     }
     bool isOpen() const { return !window.isEmpty(); }
     QString xdotool(const QStringList &arguments) const { return tool(QStringLiteral("xdotool"), arguments); }
@@ -104,9 +119,11 @@ public:
     int visibleWindows() const
     {
         // --all: xdotool otherwise takes a window that matches the pid or the name.
-        return tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"),
-                                                QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                                QString::number(process.processId()), QStringLiteral(".*")})
+        // It ends with 1 when it finds none, as when the window is minimised.
+        return tool(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--pid"), QString::number(process.processId()), QStringLiteral(".*")},
+                    {}, 10000, 1)
                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
     }
     QSize clientSize() const
@@ -165,6 +182,17 @@ public:
     QProcess process;
     QString window;
     const qreal scale;
+
+private:
+    // A window the window manager frames, unlike a tool tip or a menu.
+    static bool isManaged(const QString &window)
+    {
+        static const QRegularExpression managed(QStringLiteral("\\b_NET_WM_WINDOW_TYPE_(NORMAL|DIALOG)\\b"));
+        return managed.match(tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window,
+                                                           QStringLiteral("_NET_WM_WINDOW_TYPE")})).hasMatch();
+    }
+
+    pid_t windowPid = 0; // a wrapper's child, which shows the window; 0 when that is the process itself
 };
 
 } // namespace x11
