@@ -10,6 +10,15 @@ void PrepareDesktopPlatform();
 // in the order it tries them.
 QStringList QtDefaultPlatforms();
 
+// The program's arguments as the user typed or the desktop passed them. On
+// Windows they come from the wide command line: argv holds them in the ANSI
+// code page, which cannot spell every file name.
+QStringList CommandLineArguments(int argc, char *argv[]);
+
+// Where --help sends the reader for more: the manual page, or the README
+// beside the .exe.
+QString MoreHelp();
+
 enum class StartText { Answer, Problem };
 
 // What the program says instead of opening its window, or when it cannot

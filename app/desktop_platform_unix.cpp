@@ -24,6 +24,19 @@ QStringList QtDefaultPlatforms()
     return {QStringLiteral("xcb")};
 }
 
+QStringList CommandLineArguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+QString MoreHelp()
+{
+    return QStringLiteral("More in the manual page: man velkaris");
+}
+
 void ShowStartText(StartText kind, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), kind == StartText::Answer ? stdout : stderr);

@@ -22,13 +22,12 @@ const char *const Usage =
         "  Alt+A                  tick every power (ALL)\n"
         "  Alt+R                  clear every power (Reset)\n"
         "  Ctrl+V, Shift+Insert   tick the powers of a mask on the clipboard\n"
-        "  Ctrl+A, Ctrl+C         in the command field: select and copy the command\n"
+        "  Ctrl+C                 copy the command (in a text field: its selection)\n"
         "\n"
         "Options:\n"
         "  -h, --help             show this help and exit\n"
         "  -v, --version          show the version and exit\n"
-        "\n"
-        "More in the manual page: man velkaris\n";
+        "\n";
 
 [[nodiscard]] int Refuse(const QString &problem)
 {
@@ -50,10 +49,7 @@ void IgnoreSessionToRestore(QCommandLineParser &parser)
 
 StartOptions ReadOptions(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-
+    const QStringList arguments = CommandLineArguments(argc, argv);
     QCommandLineParser parser;
     // "-style" is one unknown option, not five unknown letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -68,7 +64,7 @@ StartOptions ReadOptions(int argc, char *argv[])
     if (files.size() > 1)
         return {Refuse(QStringLiteral("unexpected argument '%1'").arg(files.at(1))), {}};
     if (parser.isSet(help)) {
-        ShowStartText(StartText::Answer, QString::fromLatin1(Usage));
+        ShowStartText(StartText::Answer, QString::fromLatin1(Usage) + MoreHelp() + u'\n');
         return {0, {}};
     }
     if (parser.isSet(version)) {

@@ -388,13 +388,19 @@ void TestWindows::captionsInOutlineFaces_data()
 {
     QTest::addColumn<int>("dpi");
     for (const int dpi : {96, 120, 144, 192})
-        QTest::addRow("%d dpi (%d %%)", dpi, dpi * 100 / 96) << dpi;
+        QTest::addRow("%d dpi (%d %%): Microsoft Sans Serif asked for, an outline face;"
+                      " fit measured in Liberation Sans",
+                      dpi, dpi * 100 / 96)
+                << dpi;
 }
 
 // The face Qt matched for each caption, as the program itself reports it:
 // never Windows' bitmap "MS Sans Serif", whose few fixed sizes Qt scales into
-// blocks on denser screens, but its outline twin, at the design's sizes, with
-// every caption inside its control.
+// blocks on denser screens, but its outline twin, at the design's sizes.
+// The prefix has Liberation Sans under the twin's name (installWindowsFonts),
+// so the widths each caption is checked against its control with are
+// Liberation's: that every caption fits here does not show it fits with the
+// real Microsoft Sans Serif on Windows.
 void TestWindows::captionsInOutlineFaces()
 {
     QFETCH(int, dpi);
@@ -433,6 +439,7 @@ void TestWindows::captionsInOutlineFaces()
                          && caption.captured(7) == QLatin1String("outline"),
                  qPrintable(report));
         QVERIFY2(caption.captured(4).toInt() == size, qPrintable(report));
+        // In Liberation Sans's widths, the face standing in.
         QVERIFY2(caption.captured(8).toInt() <= caption.captured(9).toInt(), qPrintable(report));
     }
     QStringList faces; // each face and size once, for the log
@@ -462,6 +469,8 @@ void TestWindows::startTexts_data()
         QTest::addRow("a refused option, from %s", from)
                 << startedFrom << QStringList{"--bogus"} << refusal << 2 << QString();
     }
+    QTest::newRow("--help ends with the README beside the .exe, from a console")
+            << "a console" << QStringList{"--help"} << "\n\nMore in README.txt beside velkaris.exe.\n" << 0 << QString();
     QTest::newRow("two files, from Explorer")
             << "Explorer" << QStringList{"a.cfg", "b.cfg"}
             << "velkaris: unexpected argument 'b.cfg'\nTry 'velkaris --help' for more information." << 2

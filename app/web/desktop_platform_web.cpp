@@ -32,6 +32,19 @@ QStringList QtDefaultPlatforms()
     return {QStringLiteral("wasm")};
 }
 
+QStringList CommandLineArguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromUtf8(argv[i]);
+    return arguments;
+}
+
+QString MoreHelp()
+{
+    return QStringLiteral("More in the README beside the page.");
+}
+
 void ShowStartText(StartText kind, const QString &text)
 {
     // The browser's console; the page itself says when the program cannot start.

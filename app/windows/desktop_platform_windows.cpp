@@ -1,6 +1,7 @@
 #include "../desktop_platform.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 void PrepareDesktopPlatform()
 {
@@ -11,6 +12,23 @@ void PrepareDesktopPlatform()
 QStringList QtDefaultPlatforms()
 {
     return {QStringLiteral("windows")};
+}
+
+QStringList CommandLineArguments(int, char *[])
+{
+    QStringList arguments;
+    int count = 0;
+    if (wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i)
+            arguments << QString::fromWCharArray(wide[i]);
+        LocalFree(wide);
+    }
+    return arguments;
+}
+
+QString MoreHelp()
+{
+    return QStringLiteral("More in README.txt beside velkaris.exe.");
 }
 
 namespace {
