@@ -89,6 +89,39 @@ QStringList AccessibleCommandButton::keyBindingsForAction(const QString &actionN
     return {};
 }
 
+AccessibleWindow::AccessibleWindow(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) { }
+
+int AccessibleWindow::childCount() const
+{
+    return int(controls().size());
+}
+
+QAccessibleInterface *AccessibleWindow::child(int index) const
+{
+    const QList<QWidget *> shown = controls();
+    return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown.at(index)) : nullptr;
+}
+
+int AccessibleWindow::indexOfChild(const QAccessibleInterface *child) const
+{
+    if (!child || !child->object() || !child->object()->isWidgetType())
+        return -1;
+    return int(controls().indexOf(static_cast<QWidget *>(child->object())));
+}
+
+QList<QWidget *> AccessibleWindow::controls() const
+{
+    // As Qt's own list of a widget's children, less what is only drawn.
+    QList<QWidget *> shown;
+    for (QObject *child : widget()->children()) {
+        auto *control = qobject_cast<QWidget *>(child);
+        if (control && !control->isWindow() && !qobject_cast<FrameShape *>(control)
+            && !qobject_cast<LineShape *>(control))
+            shown << control;
+    }
+    return shown;
+}
+
 MaskDrops::MaskDrops(QWidget *target) : QObject(target)
 {
     target->setAcceptDrops(true);

@@ -56,6 +56,22 @@ private:
     CommandButton *button() const;
 };
 
+// What a screen reader sees of the window: a frame whose children are its
+// controls. The drawn outlines and the rule are paint, not controls: offered
+// as children, they would be read out as empty groupings.
+class AccessibleWindow : public QAccessibleWidget
+{
+public:
+    explicit AccessibleWindow(QWidget *window);
+
+    int childCount() const override;
+    QAccessibleInterface *child(int index) const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
+
+private:
+    QList<QWidget *> controls() const;
+};
+
 // Takes drops onto `target`, or onto any of its children that take none of
 // their own, of text or files: as copies only, so that the source never
 // deletes what it offered. Whether it may take a drag is decided from its

@@ -219,12 +219,12 @@ QObject *CreateControl(const ControlDesign &design, QWidget *window)
 }
 
 // Qt presents a plain top-level QWidget as a filler; the main window is the
-// application's frame. A command button's "Press" clicks at once. A notice
+// application's frame, whose children are its controls. A command button's "Press" clicks at once. A notice
 // is a tool tip, which screen readers speak when it shows.
 QAccessibleInterface *AccessibleControl(const QString &className, QObject *object)
 {
     if (className == QLatin1String("Form1") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+        return new AccessibleWindow(static_cast<QWidget *>(object));
     if (auto *button = qobject_cast<CommandButton *>(object);
         button && className == QLatin1String("CommandButton"))
         return new AccessibleCommandButton(button);

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void commandsCanBePressed_data();
     void commandsCanBePressed();
     void hiddenLabelsAreNeverPresented();
+    void drawnShapesAreNoElements();
 };
 
 void TestAccessibility::windowIsNamedFrame()
@@ -148,6 +149,25 @@ void TestAccessibility::hiddenLabelsAreNeverPresented()
             QVERIFY2(!pieces.contains(iface->text(QAccessible::Name)), qPrintable(name));
         }
     }
+}
+
+// The outlines around "ALL" and "Reset" and the rule above the command are
+// paint: a reader would announce them as empty groupings.
+void TestAccessibility::drawnShapesAreNoElements()
+{
+    ShownWindow window;
+    QVERIFY(window.open());
+    QAccessibleInterface *frame = accessible(&window.form);
+    const QStringList drawn{"Shape1", "Shape2", "Line1"};
+    for (QAccessibleInterface *iface : tree(frame)) {
+        const QString name = iface->object() ? iface->object()->objectName() : QString();
+        QVERIFY2(!drawn.contains(name), qPrintable(name));
+    }
+    // 18 boxes, 3 text fields and 6 labels; each found again where it is listed.
+    QCOMPARE(frame->childCount(), 27);
+    for (int i = 0; i < frame->childCount(); ++i)
+        QCOMPARE(frame->indexOfChild(frame->child(i)), i);
+    QCOMPARE(frame->indexOfChild(accessible(window.child(QStringLiteral("Shape1")))), -1);
 }
 
 QTEST_MAIN(TestAccessibility)
