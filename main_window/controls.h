@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QWidget>
 
-class QDropEvent;
 class QStyle;
 class QTimer;
 
