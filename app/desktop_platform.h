@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+class QWidget;
+
 // What the desktop platform needs settled before the application object
 // exists. One source file per operating system defines it.
 void PrepareDesktopPlatform();
@@ -26,3 +28,7 @@ enum class StartText { Answer, Problem };
 // problem on the standard error. A Windows program started from a console
 // writes to that console; started from none, it shows a message box.
 void ShowStartText(StartText kind, const QString &text);
+
+// Tells screen readers what a note that has just shown over the window says,
+// where its showing as a tool tip is not enough for them to speak it.
+void AnnounceNote(QWidget *note, const QString &text);

@@ -41,3 +41,8 @@ void ShowStartText(StartText kind, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), kind == StartText::Answer ? stdout : stderr);
 }
+
+void AnnounceNote(QWidget *, const QString &)
+{
+    // Orca speaks a tool tip as it shows, which the note tells it of itself.
+}

@@ -29,6 +29,7 @@ int main(int argc, char *argv[])
     DeclineSessionRestart(app);
 
     Form1 window;
+    QObject::connect(&window, &Form1::noteShown, &window, &AnnounceNote);
     window.show();
     LogCaptionFonts(window);
     if (!options.fileToRead.isEmpty())

@@ -57,6 +57,9 @@ QString AccessibleCommandButton::text(QAccessible::Text t) const
 {
     if (t == QAccessible::Name && button()->accessibleName().isEmpty())
         return button()->text();
+    // Windows readers say a control's access key from this ("Alt+A").
+    if (t == QAccessible::Accelerator)
+        return button()->shortcut().toString(QKeySequence::NativeText);
     return QAccessibleWidget::text(t);
 }
 
@@ -89,7 +92,10 @@ QStringList AccessibleCommandButton::keyBindingsForAction(const QString &actionN
     return {};
 }
 
-AccessibleWindow::AccessibleWindow(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) { }
+AccessibleWindow::AccessibleWindow(QWidget *window, std::function<QList<QWidget *>()> readingOrder)
+    : QAccessibleWidget(window, QAccessible::Window), controls(std::move(readingOrder))
+{
+}
 
 int AccessibleWindow::childCount() const
 {
@@ -107,19 +113,6 @@ int AccessibleWindow::indexOfChild(const QAccessibleInterface *child) const
     if (!child || !child->object() || !child->object()->isWidgetType())
         return -1;
     return int(controls().indexOf(static_cast<QWidget *>(child->object())));
-}
-
-QList<QWidget *> AccessibleWindow::controls() const
-{
-    // As Qt's own list of a widget's children, less what is only drawn.
-    QList<QWidget *> shown;
-    for (QObject *child : widget()->children()) {
-        auto *control = qobject_cast<QWidget *>(child);
-        if (control && !control->isWindow() && !qobject_cast<FrameShape *>(control)
-            && !qobject_cast<LineShape *>(control))
-            shown << control;
-    }
-    return shown;
 }
 
 MaskDrops::MaskDrops(QWidget *target) : QObject(target)

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <functional>
+
 class QStyle;
 class QTimer;
 
@@ -56,19 +58,20 @@ private:
 };
 
 // What a screen reader sees of the window: a frame whose children are its
-// controls. The drawn outlines and the rule are paint, not controls: offered
-// as children, they would be read out as empty groupings.
+// controls, in the order `readingOrder` gives, which readers walk as they
+// read the window out. The drawn outlines and the rule are paint, not
+// controls: offered as children, they would be read out as empty groupings.
 class AccessibleWindow : public QAccessibleWidget
 {
 public:
-    explicit AccessibleWindow(QWidget *window);
+    AccessibleWindow(QWidget *window, std::function<QList<QWidget *>()> readingOrder);
 
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
 
 private:
-    QList<QWidget *> controls() const;
+    std::function<QList<QWidget *>()> controls;
 };
 
 // Takes drops onto `target`, or onto any of its children that take none of

@@ -223,8 +223,8 @@ QObject *CreateControl(const ControlDesign &design, QWidget *window)
 // is a tool tip, which screen readers speak when it shows.
 QAccessibleInterface *AccessibleControl(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("Form1") && object && object->isWidgetType())
-        return new AccessibleWindow(static_cast<QWidget *>(object));
+    if (auto *window = qobject_cast<Form1 *>(object); window && className == QLatin1String("Form1"))
+        return new AccessibleWindow(window, [window] { return window->controlsInTabOrder(); });
     if (auto *button = qobject_cast<CommandButton *>(object);
         button && className == QLatin1String("CommandButton"))
         return new AccessibleCommandButton(button);
@@ -235,13 +235,14 @@ QAccessibleInterface *AccessibleControl(const QString &className, QObject *objec
 
 // Refused text changes nothing; the bell and a passing note say so, as many
 // desktops mute the bell and some platforms have none.
-void ShowWhyNoMask(QWidget &window, const QString &why)
+void ShowWhyNoMask(Form1 &window, const QString &why)
 {
     QApplication::beep();
     auto *notice = window.findChild<Notice *>(QString(), Qt::FindDirectChildrenOnly);
     if (!notice)
         notice = new Notice(&window);
     notice->showOverWindow(why);
+    Q_EMIT window.noteShown(notice, why);
 }
 
 // A note about an earlier refusal would contradict the boxes just ticked.
@@ -300,14 +301,14 @@ void Form1::buildControls()
         }
     }
 
-    std::vector<const ControlDesign *> byTab;
-    for (const ControlDesign &design : Design) {
-        if (design.tab >= 0 && InUpperLayer(design.kind))
-            byTab.push_back(&design);
+    QWidget *previous = nullptr;
+    for (QWidget *widget : controlsInTabOrder()) {
+        if (widget->focusPolicy() == Qt::NoFocus) // labels keep their place but take no focus
+            continue;
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
     }
-    std::ranges::sort(byTab, {}, &ControlDesign::tab);
-    for (size_t i = 1; i < byTab.size(); ++i)
-        setTabOrder(control<QWidget>(byTab[i - 1]->name), control<QWidget>(byTab[i]->name));
 
     for (const ForcePower &power : PowerTable)
         powerBoxes[power.bit] = control<QAbstractButton>(power.box);
@@ -374,6 +375,23 @@ Control *Form1::control(const char *name) const
     if (!found)
         qFatal("Form1: the window's design has no %s named %s", Control::staticMetaObject.className(), name);
     return found;
+}
+
+QList<QWidget *> Form1::controlsInTabOrder() const
+{
+    std::vector<const ControlDesign *> byTab;
+    for (const ControlDesign &design : Design) {
+        if (design.tab >= 0)
+            byTab.push_back(&design);
+    }
+    std::ranges::sort(byTab, {}, &ControlDesign::tab);
+    QList<QWidget *> controls;
+    for (const ControlDesign *design : byTab) {
+        // Screen readers may ask while the window is still being built.
+        if (auto *widget = findChild<QWidget *>(QLatin1String(design->name), Qt::FindDirectChildrenOnly))
+            controls << widget;
+    }
+    return controls;
 }
 
 void Form1::readFileOnceShown(const QString &path)

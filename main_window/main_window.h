@@ -24,8 +24,16 @@ public:
     // window shows.
     void readFileOnceShown(const QString &path);
 
+    // Its controls by tab position, labels included: the order in which
+    // screen readers walk the window.
+    QList<QWidget *> controlsInTabOrder() const;
+
 Q_SIGNALS:
     void fileHandedOver(const QString &path);
+    // A note over the window has just shown `text`, saying why nothing was
+    // ticked: for whatever a platform tells screen readers beyond the tool
+    // tip's showing.
+    void noteShown(QWidget *note, const QString &text);
 
 private:
     void buildControls();

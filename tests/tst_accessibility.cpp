@@ -37,6 +37,7 @@ private Q_SLOTS:
     void commandsCanBePressed();
     void hiddenLabelsAreNeverPresented();
     void drawnShapesAreNoElements();
+    void readInTabOrder();
 };
 
 void TestAccessibility::windowIsNamedFrame()
@@ -123,8 +124,10 @@ void TestAccessibility::commandsCanBePressed()
     QAccessibleActionInterface *actions = iface->actionInterface();
     QVERIFY(actions);
     QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
-    // What the desktop's accessibility bridge announces as the button's shortcut.
+    // What the desktop's accessibility bridge announces as the button's shortcut,
+    // and what Windows readers say as its access key.
     QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()), QStringList{shortcut});
+    QCOMPARE(iface->text(QAccessible::Accelerator), shortcut);
     actions->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(window.total(), total); // at once, as a click would
     // Nothing follows late: a key typed right after the press runs after it.
@@ -168,6 +171,26 @@ void TestAccessibility::drawnShapesAreNoElements()
     for (int i = 0; i < frame->childCount(); ++i)
         QCOMPARE(frame->indexOfChild(frame->child(i)), i);
     QCOMPARE(frame->indexOfChild(accessible(window.child(QStringLiteral("Shape1")))), -1);
+}
+
+// Readers walk the window's children in the order listed, and a user who
+// tabs through it meets the same order: the design's tab positions, with
+// "ALL" and "Reset" where theirs put them and "Pull" last.
+void TestAccessibility::readInTabOrder()
+{
+    ShownWindow window;
+    QVERIFY(window.open());
+    QAccessibleInterface *frame = accessible(&window.form);
+    QStringList read;
+    for (int i = 0; i < frame->childCount(); ++i) {
+        if (!frame->child(i)->state().invisible)
+            read << frame->child(i)->text(QAccessible::Name);
+    }
+    const QStringList tabOrder{"Heal", "Jump", "Speed", "Push", "Mind Trick", "Grip", "Lightning", "Rage",
+                               "Protect", "Absorb", "Team heal", "Team Force", "Drain", "Sense", "Saber Offense",
+                               "Reset", "Console command", "ALL", "Saber Defense", "Saber Throw",
+                               "Instructions", "Title", "Pull"};
+    QCOMPARE(read, tabOrder);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -387,6 +388,7 @@ void TestPaste::refusalIsShown()
     ShownWindow window;
     QVERIFY(window.open());
     window.tick({2, 5});
+    QSignalSpy announced(&window.form, &Form1::noteShown);
     const QString hex = QStringLiteral("0x40");
     if (way == QLatin1String("drop"))
         QVERIFY(!dropText(window, HealCentre, hex).taken); // the note tells why as it lands
@@ -412,6 +414,10 @@ void TestPaste::refusalIsShown()
     QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(note);
     QCOMPARE(spoken->role(), QAccessible::ToolTip);
     QCOMPARE(spoken->text(QAccessible::Name), text);
+    // Handed on once to the platform, for the readers that a tool tip does not reach.
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.first().at(0).value<QWidget *>(), note);
+    QCOMPARE(announced.first().at(1).toString(), text);
 
     if (dismissal == QLatin1String("Escape")) {
         QTest::keyClick(window.form.windowHandle(), Qt::Key_Escape);

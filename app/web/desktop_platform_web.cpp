@@ -50,3 +50,8 @@ void ShowStartText(StartText kind, const QString &text)
     // The browser's console; the page itself says when the program cannot start.
     std::fputs(text.toUtf8().constData(), kind == StartText::Answer ? stdout : stderr);
 }
+
+void AnnounceNote(QWidget *, const QString &)
+{
+    // Nothing yet: Qt's page tells the browser of no note drawn on its canvas.
+}

@@ -1,5 +1,8 @@
 #include "../desktop_platform.h"
 
+#include <QAccessible>
+#include <QWidget>
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -73,4 +76,19 @@ void ShowStartText(StartText kind, const QString &text)
     const QString shown = text.trimmed();
     MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(shown.utf16()), L"Velkaris",
                 MB_OK | (kind == StartText::Answer ? MB_ICONINFORMATION : MB_ICONERROR));
+}
+
+void AnnounceNote(QWidget *note, const QString &text)
+{
+    // Narrator and NVDA speak the tool tips of Windows' own tool tip class
+    // only; what they speak of any program is a UI Automation notification.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent announcement(note, text);
+    QAccessible::updateAccessibility(&announcement);
+#else
+    // Qt 6.4 has no announcement event: its Windows platform raises the
+    // notification for a value change that carries a text.
+    QAccessibleValueChangeEvent announcement(note, text);
+    QAccessible::updateAccessibility(&announcement);
+#endif
 }
