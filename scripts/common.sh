@@ -82,3 +82,27 @@ export_source_date_epoch() {
     }
     export SOURCE_DATE_EPOCH
 }
+
+# on_debian_13 [NAME=VALUE...] COMMAND [ARGUMENT...]: runs COMMAND on Debian 13
+# or later, with only those variables set besides HOME, PATH and LANG: here on
+# such a machine; on Debian 12 in the Debian 13 root (scripts/debian-13-root),
+# which sees this project, /tmp (and in it the X servers' sockets) and the
+# folder VELKARIS_QT_SOURCE names, in a mount namespace that ends with it.
+on_debian_13() {
+    local clean_environment=(env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8)
+    if [ "$(. /etc/os-release && echo "${VERSION_ID%%.*}")" -ge 13 ]; then
+        "${clean_environment[@]}" HOME="$HOME" "$@"
+        return
+    fi
+    local root
+    root=$("$project_root/scripts/debian-13-root")
+    unshare --mount --propagation private bash -c '
+        root=$1 project=$2 qt_source=$3
+        shift 3
+        for dir in /proc /sys /dev /tmp "$project" ${qt_source:+"$qt_source"}; do
+            mkdir -p "$root$dir" && mount --rbind "$dir" "$root$dir"
+        done
+        cp /etc/resolv.conf "$root/etc/resolv.conf"
+        exec chroot "$root" "$@"' on_debian_13 "$root" "$project_root" "${VELKARIS_QT_SOURCE:-}" \
+        "${clean_environment[@]}" "$@"
+}
