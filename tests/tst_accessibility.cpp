@@ -99,6 +99,8 @@ void TestAccessibility::boxStateIsAnnounced()
     QVERIFY(iface->state().checked);
     QCOMPARE(window.total(), QStringLiteral("64"));
     QTRY_COMPARE(accessible(window.field(1))->text(QAccessible::Value), command(QStringLiteral("64")));
+    // Editable to a reader as it is to the keyboard.
+    QVERIFY(!accessible(window.field(1))->state().readOnly);
 }
 
 void TestAccessibility::commandsCanBePressed_data()

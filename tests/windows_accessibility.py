@@ -106,11 +106,14 @@ class TestWindowsReader(unittest.TestCase):
         cls.trace = open(os.path.join(work, "velkaris.log"), "w+", encoding="utf-8", errors="replace")
         cls.program = subprocess.Popen(["wine", cls.exe], env=dict(cls.environment, WINEDEBUG="-all,+uiautomation"),
                                        stdout=subprocess.DEVNULL, stderr=cls.trace)
+        # Found once: a search while Wine makes and ends windows of its own can miss it.
         deadline = time.monotonic() + 60
-        while subprocess.run(["xdotool", "search", "--name", f"^{TITLE}$"], capture_output=True).returncode:
+        while not (found := subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$"],
+                                           capture_output=True, text=True).stdout.split()):
             if time.monotonic() > deadline:
                 raise RuntimeError("velkaris.exe showed no window in 60 s")
             time.sleep(0.5)
+        cls.window = found[0]
 
     @classmethod
     def tearDownClass(cls):
@@ -140,9 +143,7 @@ class TestWindowsReader(unittest.TestCase):
         return next(e for e in self.elements() if e.name == name)
 
     def window_keys(self, *keys):
-        window = subprocess.run(["xdotool", "search", "--name", f"^{TITLE}$"], capture_output=True,
-                                text=True).stdout.split()[0]
-        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
+        subprocess.run(["xdotool", "windowactivate", "--sync", self.window], check=True)
         subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
 
     def copied_command(self):
