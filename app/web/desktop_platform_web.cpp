@@ -1,7 +1,11 @@
 #include "../desktop_platform.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFontDatabase>
+#include <QInputMethodQueryEvent>
+#include <QWidget>
+
+#include <emscripten/val.h>
 
 #include <cstdio>
 
@@ -18,9 +22,51 @@ void AddPageFonts()
     }
 }
 
+emscripten::val PageElement(const char *selector)
+{
+    return emscripten::val::global("document").call<emscripten::val>("querySelector", std::string(selector));
+}
+
+// Qt 6.8 focuses its hidden text input, the page's only one outside Qt's
+// screen, for every control that takes the focus, and a phone opens its
+// keyboard for that input: read-only, it opens none for a box.
+void OfferKeyboardFor(QObject *focus)
+{
+    QInputMethodQueryEvent typed(Qt::ImEnabled);
+    if (focus)
+        QCoreApplication::sendEvent(focus, &typed);
+    emscripten::val input = PageElement("body > input");
+    if (!input.isNull())
+        input.set("readOnly", !typed.value(Qt::ImEnabled).toBool());
+}
+
+// Ties the page to the window once it shows; the window's own code knows no page.
+class PageTies : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto *window = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Show || !window || !window->isWindow())
+            return false;
+        qApp->removeEventFilter(this);
+        connect(qApp, &QGuiApplication::focusObjectChanged, this, &OfferKeyboardFor);
+        OfferKeyboardFor(QGuiApplication::focusObject());
+        return false;
+    }
+};
+
+void TiePage()
+{
+    qApp->installEventFilter(new PageTies(qApp));
+}
+
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(AddPageFonts)
+Q_COREAPP_STARTUP_FUNCTION(TiePage)
 
 void PrepareDesktopPlatform()
 {
