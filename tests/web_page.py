@@ -323,7 +323,7 @@ POWERS = ["Heal", "Jump", "Speed", "Push", "Pull", "Mind Trick", "Grip", "Lightn
           "Absorb", "Team heal", "Team Force", "Drain", "Sense", "Saber Offense", "Saber Defense", "Saber Throw"]
 
 
-class ScreenReader(unittest.TestCase):
+class ReaderPage(unittest.TestCase):
     """What a screen reader gets: Chromium's accessibility tree of the page,
     once the reader has pressed Qt's "Enable Screen Reader" button."""
 
@@ -360,6 +360,26 @@ class ScreenReader(unittest.TestCase):
     def ticked(self):
         return sorted(name for name, state in self.tree("checkbox") if state == "true")
 
+    def live_region(self):
+        """The text of the page's one polite live region in the tree."""
+        nodes = self.browser.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        by_id = {node["nodeId"]: node for node in nodes}
+        regions = [node for node in nodes if not node.get("ignored") and any(
+            p["name"] == "live" and p["value"].get("value") == "polite" for p in node.get("properties", []))]
+        self.assertEqual(len(regions), 1, regions)
+        words, pending = [], list(regions[0].get("childIds", []))
+        while pending:
+            node = by_id.get(pending.pop(0))
+            if node and node.get("role", {}).get("value") == "StaticText":
+                words.append(node.get("name", {}).get("value", ""))
+            elif node:
+                pending[:0] = node.get("childIds", [])
+        return "".join(words)
+
+
+class ScreenReader(ReaderPage):
+    """The window's controls, by name and state."""
+
     def test_controls_named(self):
         self.assertCountEqual([name for name, _ in self.tree("checkbox")], POWERS)
         self.assertCountEqual([name for name, _ in self.tree("button")], ["ALL", "Reset"])
@@ -381,12 +401,45 @@ class ScreenReader(unittest.TestCase):
         self.assertEqual(self.ticked(), sorted(set(POWERS) - {"Grip"}))
         self.assertEqual(browser.copied_command(), command(262143 - 64))
 
-    @unittest.expectedFailure
+
+class HeardFromTheCanvas(ReaderPage):
+    """What Qt 6.8 draws but tells readers nothing of: the command in its
+    field, and the refusal note, heard through the page's live region. A page
+    of their own: Qt 6.8 never shows readers a box unticked from code (by
+    "Reset", say) as unticked, which the states test above would then hear."""
+
     def test_command_read_out(self):
-        """Missing in Qt 6.8: a text field's element carries no value, so a
-        reader hears the field's name and not the command in it."""
-        self.browser.click(RESET_CENTRE)
-        self.assertIn(("Console command", command(0)), self.tree("textbox"))
+        """The command field's element holds the command as the boxes change,
+        and keeps its name once Qt writes the field's text inside it."""
+        browser = self.browser
+        cases = [
+            ("a click on Heal's box", lambda: browser.click(HEAL_BOX), 1),
+            ("the field focused and its command copied", browser.copied_command, 1),
+            ("ALL by a click", lambda: browser.click(ALL_CENTRE), 262143),
+            ("Grip pressed by the reader", lambda: self.qt_element('input[aria-label="Grip"]', "click"),
+             262143 - 64),
+            ("Reset by a click", lambda: browser.click(RESET_CENTRE), 0),
+        ]
+        for name, step, total in cases:
+            with self.subTest(name):
+                step()
+                time.sleep(0.2)
+                self.assertIn(("Console command", command(total)), self.tree("textbox"))
+
+    def test_refusal_note_heard(self):
+        browser = self.browser
+        browser.click(HEAL_BOX)
+        browser.click(HEAL_BOX)  # the focus on a box, out of the command field
+        browser.paste("0x40")
+        self.assertGreater(float(browser.design_check("note")), 0.5)
+        heard = self.live_region()
+        self.assertTrue(heard.startswith("The clipboard holds no mask. Paste or drop a number"), heard)
+        browser.click(RESET_CENTRE)  # a click ends the note
+        self.assertLess(float(browser.design_check("note")), 0.05)
+        self.assertEqual(self.live_region(), "")
+        # The command's value follows still.
+        browser.click(ALL_CENTRE)
+        self.assertIn(("Console command", command(262143)), self.tree("textbox"))
 
 
 class DenserScreen(unittest.TestCase):

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QInputMethodQueryEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <emscripten/val.h>
@@ -25,6 +26,15 @@ void AddPageFonts()
 emscripten::val PageElement(const char *selector)
 {
     return emscripten::val::global("document").call<emscripten::val>("querySelector", std::string(selector));
+}
+
+// Qt 6.8 gives the command field's page element no value: the page keeps it
+// there, in an element Qt makes later as well.
+void ShowCommandToScreenReaders(const QString &command)
+{
+    const emscripten::val show = emscripten::val::global("showCommandToScreenReaders");
+    if (!show.isUndefined())
+        show(command.toStdString());
 }
 
 // Qt 6.8 focuses its hidden text input, the page's only one outside Qt's
@@ -54,6 +64,10 @@ public:
         qApp->removeEventFilter(this);
         connect(qApp, &QGuiApplication::focusObjectChanged, this, &OfferKeyboardFor);
         OfferKeyboardFor(QGuiApplication::focusObject());
+        if (auto *field = watched->findChild<QLineEdit *>(QStringLiteral("Text1"))) {
+            connect(field, &QLineEdit::textChanged, field, &ShowCommandToScreenReaders);
+            ShowCommandToScreenReaders(field->text());
+        }
         return false;
     }
 };
@@ -62,6 +76,27 @@ void TiePage()
 {
     qApp->installEventFilter(new PageTies(qApp));
 }
+
+void SayInLiveRegion(const QString &text)
+{
+    emscripten::val region = PageElement("#note");
+    if (!region.isNull())
+        region.set("textContent", text.toStdString());
+}
+
+// Empties the polite live region as the note hides: a reader finds no stale note there.
+class NoteEnd : public QObject
+{
+public:
+    explicit NoteEnd(QObject *note) : QObject(note) { setObjectName(QStringLiteral("NoteEnd")); }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            SayInLiveRegion(QString());
+        return false;
+    }
+};
 
 } // namespace
 
@@ -97,7 +132,11 @@ void ShowStartText(StartText kind, const QString &text)
     std::fputs(text.toUtf8().constData(), kind == StartText::Answer ? stdout : stderr);
 }
 
-void AnnounceNote(QWidget *, const QString &)
+void AnnounceNote(QWidget *note, const QString &text)
 {
-    // Nothing yet: Qt's page tells the browser of no note drawn on its canvas.
+    // Qt's page tells the browser of no note drawn on its canvas: the page's
+    // polite live region holds its words while it shows.
+    if (!note->findChild<QObject *>(QStringLiteral("NoteEnd"), Qt::FindDirectChildrenOnly))
+        note->installEventFilter(new NoteEnd(note));
+    SayInLiveRegion(text);
 }
