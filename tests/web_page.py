@@ -510,6 +510,14 @@ class Touch(unittest.TestCase):
                     with self.subTest(name, check="colours"):
                         scale = browser.window_on_page()["width"] / CLIENT[0]
                         self.assertEqual(browser.design_check(scale=scale), "")
+                    with self.subTest(name, check="a refusal note over the window, ended by a tap"):
+                        scale = browser.window_on_page()["width"] / CLIENT[0]
+                        browser.tap(HEAL_BOX)
+                        browser.tap(HEAL_BOX)  # the focus on a box, out of the command field
+                        browser.paste("0x40")
+                        self.assertGreater(float(browser.design_check("note", scale=scale)), 0.5)
+                        browser.tap(BACKGROUND)
+                        self.assertLess(float(browser.design_check("note", scale=scale)), 0.05)
                     with self.subTest(name, check="every box ticked by a tap"):
                         self.assert_every_box_by_a_tap(browser, 262143)
                     browser.turn((height, width))
