@@ -481,9 +481,10 @@ class Touch(unittest.TestCase):
         scale = min(1, width / CLIENT[0])
         drawn = browser.window_on_page()
         page = browser.driver.execute_script(
-            "return [innerWidth, document.documentElement.scrollWidth]")
+            "return [innerWidth, document.documentElement.scrollWidth, visualViewport.scale]")
         self.assertEqual(page[0], width)  # the page is not zoomed out to make room
         self.assertLessEqual(page[1], page[0], "the page scrolls sideways")
+        self.assertEqual(page[2], 1)  # nor zoomed in
         self.assertGreaterEqual(drawn["left"], 0)
         self.assertLessEqual(drawn["right"], width)
         self.assertAlmostEqual(drawn["width"], CLIENT[0] * scale, delta=0.5)
@@ -520,6 +521,8 @@ class Touch(unittest.TestCase):
                         self.assertLess(float(browser.design_check("note", scale=scale)), 0.05)
                     with self.subTest(name, check="every box ticked by a tap"):
                         self.assert_every_box_by_a_tap(browser, 262143)
+                    with self.subTest(name, check="fitted still, the command field tapped"):
+                        self.assert_fitted(browser, width)
                     browser.turn((height, width))
                     with self.subTest(name, check="turned, fitted"):
                         self.assert_fitted(browser, height)
