@@ -103,18 +103,57 @@ def said_on_the_page(driver):
 
 
 class Browser:
-    """Headless Chromium at a device pixel ratio, on the page, its window shown."""
+    """Headless Chromium at a device pixel ratio, on the page, its window shown;
+    with `device` (width, height), as Chromium's mobile emulation presents a
+    phone or tablet of that size: touch, and the page's viewport settings."""
 
-    def __init__(self, served, ratio=1):
+    def __init__(self, served, ratio=1, device=None):
         self.ratio = ratio
         self.driver = chromium(f"--force-device-scale-factor={ratio}")
+        if device:
+            self.turn(device)
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         self.driver.execute_cdp_cmd("Browser.grantPermissions", {
             "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"], "origin": served.origin})
         self.driver.get(served.url)
         WebDriverWait(self.driver, 60).until(
-            lambda d: d.execute_script("return !document.getElementById('screen').hidden"))
+            lambda d: d.execute_script("return !document.getElementById('fit').hidden"))
         self.screen = self.driver.find_element("id", "screen")
         time.sleep(1)  # the first frames after the window shows
+
+    def turn(self, device):
+        """The emulated device at `device` (width, height), as one turned to it."""
+        width, height = device
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": self.ratio, "mobile": True,
+            "screenOrientation": {"type": "landscapePrimary", "angle": 90} if width > height
+            else {"type": "portraitPrimary", "angle": 0}})
+        time.sleep(0.5)
+
+    def window_on_page(self):
+        """Where the window is drawn, in the page's CSS pixels: Qt's element for it."""
+        return self.driver.execute_script(
+            "const r = document.getElementById('screen').firstElementChild.shadowRoot"
+            "  .querySelector('.qt-window').getBoundingClientRect();"
+            "return {left: r.left, right: r.right, top: r.top, width: r.width, height: r.height}")
+
+    def tap(self, point):
+        """A finger's tap at a point of the window's design, wherever and at
+        whatever size the page draws the window."""
+        drawn = self.window_on_page()
+        scale = drawn["width"] / CLIENT[0]
+        finger = {"x": drawn["left"] + point[0] * scale, "y": drawn["top"] + point[1] * scale}
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [finger]})
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        time.sleep(0.2)
+
+    def typing_focused(self):
+        """Whether the focus is on an element that takes typing, for which a
+        phone opens its keyboard."""
+        return self.driver.execute_script(
+            "let e = document.activeElement;"
+            "while (e && e.shadowRoot && e.shadowRoot.activeElement) e = e.shadowRoot.activeElement;"
+            "return !!e && (e.isContentEditable || (e.matches('input, textarea') && !e.readOnly && !e.disabled))")
 
     def close(self):
         self.driver.quit()
@@ -140,8 +179,8 @@ class Browser:
             text)
         assert said == "written", said
 
-    def copied_command(self):
-        self.click(COMMAND_FIELD)
+    def copied_command(self, touch=False):
+        self.tap(COMMAND_FIELD) if touch else self.click(COMMAND_FIELD)
         self.keys(Keys.CONTROL, "a")
         self.keys(Keys.CONTROL, "c")
         time.sleep(0.3)
@@ -158,12 +197,14 @@ class Browser:
         self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {**key, "type": "keyUp"})
         time.sleep(0.5)
 
-    def design_check(self, *what):
-        """The desktop tests' colour checker's answer on a screenshot of the window."""
+    def design_check(self, *what, scale=1):
+        """The desktop tests' colour checker's answer on a screenshot of the
+        window, drawn at `scale` times its size."""
         with tempfile.NamedTemporaryFile(suffix=".png") as shot:
-            shot.write(self.screen.screenshot_as_png)
+            shown = self.driver.find_element("id", "fit") if scale != 1 else self.screen
+            shot.write(shown.screenshot_as_png)
             shot.flush()
-            checked = subprocess.run([DESIGN_CHECK, shot.name, str(self.ratio), *what],
+            checked = subprocess.run([DESIGN_CHECK, shot.name, str(self.ratio * scale), *what],
                                      capture_output=True, text=True)
         assert checked.returncode in (0, 1), checked.stderr
         return checked.stdout.strip()
@@ -282,7 +323,7 @@ POWERS = ["Heal", "Jump", "Speed", "Push", "Pull", "Mind Trick", "Grip", "Lightn
           "Absorb", "Team heal", "Team Force", "Drain", "Sense", "Saber Offense", "Saber Defense", "Saber Throw"]
 
 
-class ScreenReader(unittest.TestCase):
+class ReaderPage(unittest.TestCase):
     """What a screen reader gets: Chromium's accessibility tree of the page,
     once the reader has pressed Qt's "Enable Screen Reader" button."""
 
@@ -319,6 +360,26 @@ class ScreenReader(unittest.TestCase):
     def ticked(self):
         return sorted(name for name, state in self.tree("checkbox") if state == "true")
 
+    def live_region(self):
+        """The text of the page's one polite live region in the tree."""
+        nodes = self.browser.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        by_id = {node["nodeId"]: node for node in nodes}
+        regions = [node for node in nodes if not node.get("ignored") and any(
+            p["name"] == "live" and p["value"].get("value") == "polite" for p in node.get("properties", []))]
+        self.assertEqual(len(regions), 1, regions)
+        words, pending = [], list(regions[0].get("childIds", []))
+        while pending:
+            node = by_id.get(pending.pop(0))
+            if node and node.get("role", {}).get("value") == "StaticText":
+                words.append(node.get("name", {}).get("value", ""))
+            elif node:
+                pending[:0] = node.get("childIds", [])
+        return "".join(words)
+
+
+class ScreenReader(ReaderPage):
+    """The window's controls, by name and state."""
+
     def test_controls_named(self):
         self.assertCountEqual([name for name, _ in self.tree("checkbox")], POWERS)
         self.assertCountEqual([name for name, _ in self.tree("button")], ["ALL", "Reset"])
@@ -340,12 +401,45 @@ class ScreenReader(unittest.TestCase):
         self.assertEqual(self.ticked(), sorted(set(POWERS) - {"Grip"}))
         self.assertEqual(browser.copied_command(), command(262143 - 64))
 
-    @unittest.expectedFailure
+
+class HeardFromTheCanvas(ReaderPage):
+    """What Qt 6.8 draws but tells readers nothing of: the command in its
+    field, and the refusal note, heard through the page's live region. A page
+    of their own: Qt 6.8 never shows readers a box unticked from code (by
+    "Reset", say) as unticked, which the states test above would then hear."""
+
     def test_command_read_out(self):
-        """Missing in Qt 6.8: a text field's element carries no value, so a
-        reader hears the field's name and not the command in it."""
-        self.browser.click(RESET_CENTRE)
-        self.assertIn(("Console command", command(0)), self.tree("textbox"))
+        """The command field's element holds the command as the boxes change,
+        and keeps its name once Qt writes the field's text inside it."""
+        browser = self.browser
+        cases = [
+            ("a click on Heal's box", lambda: browser.click(HEAL_BOX), 1),
+            ("the field focused and its command copied", browser.copied_command, 1),
+            ("ALL by a click", lambda: browser.click(ALL_CENTRE), 262143),
+            ("Grip pressed by the reader", lambda: self.qt_element('input[aria-label="Grip"]', "click"),
+             262143 - 64),
+            ("Reset by a click", lambda: browser.click(RESET_CENTRE), 0),
+        ]
+        for name, step, total in cases:
+            with self.subTest(name):
+                step()
+                time.sleep(0.2)
+                self.assertIn(("Console command", command(total)), self.tree("textbox"))
+
+    def test_refusal_note_heard(self):
+        browser = self.browser
+        browser.click(HEAL_BOX)
+        browser.click(HEAL_BOX)  # the focus on a box, out of the command field
+        browser.paste("0x40")
+        self.assertGreater(float(browser.design_check("note")), 0.5)
+        heard = self.live_region()
+        self.assertTrue(heard.startswith("The clipboard holds no mask. Paste or drop a number"), heard)
+        browser.click(RESET_CENTRE)  # a click ends the note
+        self.assertLess(float(browser.design_check("note")), 0.05)
+        self.assertEqual(self.live_region(), "")
+        # The command's value follows still.
+        browser.click(ALL_CENTRE)
+        self.assertIn(("Console command", command(262143)), self.tree("textbox"))
 
 
 class DenserScreen(unittest.TestCase):
@@ -366,6 +460,76 @@ class DenserScreen(unittest.TestCase):
                 self.assertEqual(browser.copied_command(), command("2048"))
             finally:
                 browser.close()
+
+
+# The boxes' centres in the window's design, in the order of their bits.
+BOXES = [(left + 6, top + 8) for left in (8, 120, 224, 328) for top in (80, 96, 112, 128, 144)][:18]
+
+
+class Touch(unittest.TestCase):
+    """Phones and tablets, as Chromium's mobile emulation presents them: a
+    window wider than the screen shrinks to the page's width, never past its
+    own size, turned either way; a finger's tap lands on the control under it."""
+
+    DEVICES = [
+        # name, CSS pixels across and down, device pixel ratio
+        ("a phone held upright", (390, 844), 3),
+        ("a tablet held upright", (768, 1024), 2),
+    ]
+
+    def assert_fitted(self, browser, width):
+        scale = min(1, width / CLIENT[0])
+        drawn = browser.window_on_page()
+        page = browser.driver.execute_script(
+            "return [innerWidth, document.documentElement.scrollWidth, visualViewport.scale]")
+        self.assertEqual(page[0], width)  # the page is not zoomed out to make room
+        self.assertLessEqual(page[1], page[0], "the page scrolls sideways")
+        self.assertEqual(page[2], 1)  # nor zoomed in
+        self.assertGreaterEqual(drawn["left"], 0)
+        self.assertLessEqual(drawn["right"], width)
+        self.assertAlmostEqual(drawn["width"], CLIENT[0] * scale, delta=0.5)
+        self.assertAlmostEqual(drawn["height"], CLIENT[1] * scale, delta=0.5)
+
+    def assert_every_box_by_a_tap(self, browser, total):
+        for box in BOXES:
+            browser.tap(box)
+            self.assertFalse(browser.typing_focused(), "a tap on a box would open the keyboard")
+        copied = browser.copied_command(touch=True)
+        ticked = {power for bit, power in enumerate(POWERS)
+                  if copied.startswith(command("")[:-1]) and (int(copied.split('"')[1]) >> bit) & 1}
+        missed = set(POWERS) - ticked if total else ticked
+        self.assertEqual(copied, command(total), "out of reach: " + ", ".join(sorted(missed)))
+
+    def test_devices(self):
+        for name, (width, height), ratio in self.DEVICES:
+            with self.subTest(name), Served() as served:
+                browser = Browser(served, ratio, device=(width, height))
+                try:
+                    browser.driver.save_screenshot(os.path.join(os.path.dirname(PAGE), f"web-{width}.png"))
+                    with self.subTest(name, check="fitted"):
+                        self.assert_fitted(browser, width)
+                    with self.subTest(name, check="colours"):
+                        scale = browser.window_on_page()["width"] / CLIENT[0]
+                        self.assertEqual(browser.design_check(scale=scale), "")
+                    with self.subTest(name, check="a refusal note over the window, ended by a tap"):
+                        scale = browser.window_on_page()["width"] / CLIENT[0]
+                        browser.tap(HEAL_BOX)
+                        browser.tap(HEAL_BOX)  # the focus on a box, out of the command field
+                        browser.paste("0x40")
+                        self.assertGreater(float(browser.design_check("note", scale=scale)), 0.5)
+                        browser.tap(BACKGROUND)
+                        self.assertLess(float(browser.design_check("note", scale=scale)), 0.05)
+                    with self.subTest(name, check="every box ticked by a tap"):
+                        self.assert_every_box_by_a_tap(browser, 262143)
+                    with self.subTest(name, check="fitted still, the command field tapped"):
+                        self.assert_fitted(browser, width)
+                    browser.turn((height, width))
+                    with self.subTest(name, check="turned, fitted"):
+                        self.assert_fitted(browser, height)
+                    with self.subTest(name, check="turned, every box unticked by a tap"):
+                        self.assert_every_box_by_a_tap(browser, 0)
+                finally:
+                    browser.close()
 
 
 class FailedStart(unittest.TestCase):

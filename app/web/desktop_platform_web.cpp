@@ -1,7 +1,12 @@
 #include "../desktop_platform.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFontDatabase>
+#include <QInputMethodQueryEvent>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <emscripten/val.h>
 
 #include <cstdio>
 
@@ -18,9 +23,85 @@ void AddPageFonts()
     }
 }
 
+emscripten::val PageElement(const char *selector)
+{
+    return emscripten::val::global("document").call<emscripten::val>("querySelector", std::string(selector));
+}
+
+// Qt 6.8 gives the command field's page element no value: the page keeps it
+// there, in an element Qt makes later as well.
+void ShowCommandToScreenReaders(const QString &command)
+{
+    const emscripten::val show = emscripten::val::global("showCommandToScreenReaders");
+    if (!show.isUndefined())
+        show(command.toStdString());
+}
+
+// Qt 6.8 focuses its hidden text input, the page's only one outside Qt's
+// screen, for every control that takes the focus, and a phone opens its
+// keyboard for that input: read-only, it opens none for a box.
+void OfferKeyboardFor(QObject *focus)
+{
+    QInputMethodQueryEvent typed(Qt::ImEnabled);
+    if (focus)
+        QCoreApplication::sendEvent(focus, &typed);
+    emscripten::val input = PageElement("body > input");
+    if (!input.isNull())
+        input.set("readOnly", !typed.value(Qt::ImEnabled).toBool());
+}
+
+// Ties the page to the window once it shows; the window's own code knows no page.
+class PageTies : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto *window = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Show || !window || !window->isWindow())
+            return false;
+        qApp->removeEventFilter(this);
+        connect(qApp, &QGuiApplication::focusObjectChanged, this, &OfferKeyboardFor);
+        OfferKeyboardFor(QGuiApplication::focusObject());
+        if (auto *field = watched->findChild<QLineEdit *>(QStringLiteral("Text1"))) {
+            connect(field, &QLineEdit::textChanged, field, &ShowCommandToScreenReaders);
+            ShowCommandToScreenReaders(field->text());
+        }
+        return false;
+    }
+};
+
+void TiePage()
+{
+    qApp->installEventFilter(new PageTies(qApp));
+}
+
+void SayInLiveRegion(const QString &text)
+{
+    emscripten::val region = PageElement("#note");
+    if (!region.isNull())
+        region.set("textContent", text.toStdString());
+}
+
+// Empties the polite live region as the note hides: a reader finds no stale note there.
+class NoteEnd : public QObject
+{
+public:
+    explicit NoteEnd(QObject *note) : QObject(note) { setObjectName(QStringLiteral("NoteEnd")); }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            SayInLiveRegion(QString());
+        return false;
+    }
+};
+
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(AddPageFonts)
+Q_COREAPP_STARTUP_FUNCTION(TiePage)
 
 void PrepareDesktopPlatform()
 {
@@ -51,7 +132,11 @@ void ShowStartText(StartText kind, const QString &text)
     std::fputs(text.toUtf8().constData(), kind == StartText::Answer ? stdout : stderr);
 }
 
-void AnnounceNote(QWidget *, const QString &)
+void AnnounceNote(QWidget *note, const QString &text)
 {
-    // Nothing yet: Qt's page tells the browser of no note drawn on its canvas.
+    // Qt's page tells the browser of no note drawn on its canvas: the page's
+    // polite live region holds its words while it shows.
+    if (!note->findChild<QObject *>(QStringLiteral("NoteEnd"), Qt::FindDirectChildrenOnly))
+        note->installEventFilter(new NoteEnd(note));
+    SayInLiveRegion(text);
 }
