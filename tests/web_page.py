@@ -49,6 +49,11 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *_):
         pass
 
+    def end_headers(self):
+        # Kept by the browser's HTTP cache, a file would start the page offline without the service worker.
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
 
 class Served:
     """The page under SUB_PATH of a local static server on a free port,
@@ -100,6 +105,21 @@ def said_on_the_page(driver):
         "const s = document.getElementById('status');"
         "return !s.hidden && !s.textContent.startsWith('Loading')"))
     return driver.find_element("id", "status").text
+
+
+# What the service worker keeps, so that the page starts with no network.
+KEPT = ["", "velkaris.js", "velkaris.wasm", "qtloader.js", "manifest.webmanifest",
+        "velkaris-16.png", "velkaris-32.png", "velkaris-192.png", "velkaris-512.png"]
+
+
+def kept_files(driver, cache_names=False):
+    """The URLs the page's caches hold, once its service worker is ready; or the caches' names."""
+    return driver.execute_async_script(
+        "const done = arguments[1];"
+        "navigator.serviceWorker.ready.then(() => caches.keys()).then(names => arguments[0] ? done(names)"
+        "  : Promise.all(names.map(name => caches.open(name).then(cache => cache.keys())))"
+        "      .then(kept => done(kept.flat().map(request => request.url))))"
+        "  .catch(error => done('' + error));", cache_names)
 
 
 class Browser:
@@ -240,6 +260,8 @@ class Page(unittest.TestCase):
         stored = driver.execute_script(
             "return [localStorage.length, sessionStorage.length, document.cookie]")
         self.assertEqual(stored, [0, 0, ""])
+        # The one thing kept: the page's own files, for starting offline (InstalledApp).
+        self.assertEqual(set(kept_files(driver)), {self.served.url + name for name in KEPT})
         icon = driver.execute_script("return document.querySelector('link[rel=icon]').getAttribute('href')")
         self.assertFalse(urlparse(icon).scheme or icon.startswith("/"), icon)
 
@@ -530,6 +552,53 @@ class Touch(unittest.TestCase):
                         self.assert_every_box_by_a_tap(browser, 0)
                 finally:
                     browser.close()
+
+
+class InstalledApp(unittest.TestCase):
+    """Once opened, the page can be installed as an app and starts with no
+    network; a new build's files replace the kept ones at the next load."""
+
+    def test_installable_and_offline(self):
+        served = Served().__enter__()
+        browser = Browser(served)
+        try:
+            driver = browser.driver
+            self.assertEqual(len(kept_files(driver)), len(KEPT))
+            self.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"], [])
+            manifest = driver.execute_cdp_cmd("Page.getAppManifest", {})
+            self.assertEqual(manifest["errors"], [])
+            self.assertIn('"display": "standalone"', manifest["data"])
+
+            # A new build on the server: its page, and a service worker that names another cache.
+            page = os.path.join(served.root, SUB_PATH)
+            for name, old, new in (("index.html", "<title>Velkaris</title>", "<title>Velkaris (new build)</title>"),
+                                   ("service-worker.js", 'const CACHE = "velkaris-', 'const CACHE = "velkaris-new-')):
+                with open(os.path.join(page, name), encoding="utf-8") as file:
+                    text = file.read()
+                self.assertIn(old, text)
+                with open(os.path.join(page, name), "w", encoding="utf-8") as file:
+                    file.write(text.replace(old, new))
+            driver.refresh()
+            WebDriverWait(driver, 60).until(lambda d: d.title == "Velkaris (new build)")
+            WebDriverWait(driver, 30).until(lambda d: [n.startswith("velkaris-new-") for n in kept_files(d, True)]
+                                            == [True])
+
+            # The network gone: the server ends, and the page starts from what was kept.
+            served.__exit__()
+            driver.refresh()
+            WebDriverWait(driver, 60).until(
+                lambda d: d.execute_script("return !document.getElementById('fit').hidden")
+                or not d.find_element("id", "status").text.startswith("Loading"))
+            self.assertTrue(driver.execute_script("return !document.getElementById('fit').hidden"),
+                            driver.find_element("id", "status").text)
+            self.assertEqual(driver.title, "Velkaris (new build)")
+            browser.screen = driver.find_element("id", "screen")
+            time.sleep(1)
+            browser.click(HEAL_BOX)
+            self.assertEqual(browser.copied_command(), command(1))
+        finally:
+            browser.close()
+            served.__exit__()
 
 
 class FailedStart(unittest.TestCase):
