@@ -422,13 +422,17 @@ class ScreenReader(ReaderPage):
         time.sleep(0.2)
         self.assertEqual(self.ticked(), sorted(set(POWERS) - {"Grip"}))
         self.assertEqual(browser.copied_command(), command(262143 - 64))
+        # Unticked by the program, not by a click on the box itself.
+        browser.click(RESET_CENTRE)
+        self.assertEqual(self.ticked(), [])
+        self.qt_element('input[aria-label="Drain"]', "click")
+        time.sleep(0.2)
+        self.assertEqual(self.ticked(), ["Drain"])
 
 
 class HeardFromTheCanvas(ReaderPage):
     """What Qt 6.8 draws but tells readers nothing of: the command in its
-    field, and the refusal note, heard through the page's live region. A page
-    of their own: Qt 6.8 never shows readers a box unticked from code (by
-    "Reset", say) as unticked, which the states test above would then hear."""
+    field, and the refusal note, heard through the page's live region."""
 
     def test_command_read_out(self):
         """The command field's element holds the command as the boxes change,
