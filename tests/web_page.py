@@ -1,16 +1,23 @@
 #!/usr/bin/python3
-"""The web page in Debian's Chromium, headless, driven through ChromeDriver:
-served from a local server under a sub-path, as any static server would.
-Run by scripts/web --test:
+"""The web page in each browser engine its users have (tests/web_browsers.py:
+Chromium, Firefox ESR, WebKitGTK), served from a local server under a
+sub-path, as any static server would. Run by scripts/web --test, on a
+private X server (tests/desktop_session) for Firefox's and WebKit's windows:
     /usr/bin/python3 tests/web_page.py PAGE_FOLDER DESIGN_CHECK
-DESIGN_CHECK is the desktop tests' colour checker for a screenshot."""
+DESIGN_CHECK is the desktop tests' colour checker for a screenshot. What a
+user does is tested in every engine (the classes ending in its name); what
+only Chromium's DevTools can show (its accessibility tree, installability,
+its mobile emulation's touch) in Chromium; phones and tablets also in
+Firefox's responsive viewport."""
 
 import functools
 import http.server
+import io
 import json
+import math
 import os
+import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -19,11 +26,11 @@ import time
 import unittest
 from urllib.parse import urlparse
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.action_chains import ActionChains
+from PIL import Image
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
+
+from web_browsers import ENGINES, Chromium, Firefox
 
 PAGE = None  # the folder scripts/web installed, from the command line
 DESIGN_CHECK = None  # the checker's path, from the command line
@@ -36,6 +43,7 @@ TEAM_HEAL_CAPTION = (250, 104)
 ALL_CENTRE = (420, 168)
 RESET_CENTRE = (356, 168)
 COMMAND_FIELD = (236, 201)
+INSTRUCTIONS_FIELD = (232, 56)
 BACKGROUND = (100, 170)
 
 
@@ -81,13 +89,10 @@ class Served:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def chromium(*arguments, environment=None):
-    """Headless Chromium; `environment` is handed to the program as a shell
-    would hand it environment variables."""
-    options = webdriver.ChromeOptions()
-    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=800,500") + arguments:
-        options.add_argument(argument)
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+def chromium(environment=None):
+    """Headless Chromium's driver; `environment` is handed to the program as
+    a shell would hand it environment variables."""
+    driver = Chromium().driver
     if environment:
         # The page hands its loader's settings to the program's entry function,
         # which velkaris.js declares: wrapped as it is declared, before the page runs.
@@ -112,9 +117,9 @@ KEPT = ["", "velkaris.js", "velkaris.wasm", "qtloader.js", "manifest.webmanifest
         "velkaris-16.png", "velkaris-32.png", "velkaris-192.png", "velkaris-512.png"]
 
 
-def kept_files(driver, cache_names=False):
+def kept_files(engine, cache_names=False):
     """The URLs the page's caches hold, once its service worker is ready; or the caches' names."""
-    return driver.execute_async_script(
+    return engine.script_async(
         "const done = arguments[1];"
         "navigator.serviceWorker.ready.then(() => caches.keys()).then(names => arguments[0] ? done(names)"
         "  : Promise.all(names.map(name => caches.open(name).then(cache => cache.keys())))"
@@ -122,82 +127,98 @@ def kept_files(driver, cache_names=False):
         "  .catch(error => done('' + error));", cache_names)
 
 
-class Browser:
-    """Headless Chromium at a device pixel ratio, on the page, its window shown;
-    with `device` (width, height), as Chromium's mobile emulation presents a
-    phone or tablet of that size: touch, and the page's viewport settings."""
+def until(condition, seconds=60, what="the page"):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what}: not within {seconds} s")
+        time.sleep(0.1)
 
-    def __init__(self, served, ratio=1, device=None):
+
+class Browser:
+    """A browser engine at a device pixel ratio, on the page, its window
+    shown; with `device` (width, height), as the engine presents a phone or
+    tablet of that size: touch, and the page's viewport settings. Points
+    are in the window's design pixels, wherever and at whatever size the
+    page draws the window."""
+
+    def __init__(self, served, ratio=1, device=None, engine=Chromium):
         self.ratio = ratio
-        self.driver = chromium(f"--force-device-scale-factor={ratio}")
-        if device:
-            self.turn(device)
-            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        self.driver.execute_cdp_cmd("Browser.grantPermissions", {
-            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"], "origin": served.origin})
-        self.driver.get(served.url)
-        WebDriverWait(self.driver, 60).until(
-            lambda d: d.execute_script("return !document.getElementById('fit').hidden"))
-        self.screen = self.driver.find_element("id", "screen")
+        self.engine = engine(ratio)
+        self.url = served.url
+        try:
+            if device:
+                self.turn(device)
+            self.load()
+        except BaseException:
+            self.engine.close()
+            raise
+
+    @property
+    def driver(self):
+        """Chromium's own driver, for what only its DevTools show."""
+        return self.engine.driver
+
+    def load(self):
+        self.engine.open(self.url)
+        self.wait_shown()
+
+    def wait_shown(self):
+        until(lambda: self.engine.script("return !document.getElementById('fit').hidden"),
+              what="the window shown")
         time.sleep(1)  # the first frames after the window shows
+
+    def script(self, body, *arguments):
+        return self.engine.script(body, *arguments)
 
     def turn(self, device):
         """The emulated device at `device` (width, height), as one turned to it."""
-        width, height = device
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": height, "deviceScaleFactor": self.ratio, "mobile": True,
-            "screenOrientation": {"type": "landscapePrimary", "angle": 90} if width > height
-            else {"type": "portraitPrimary", "angle": 0}})
+        self.engine.emulate(*device, self.ratio)
         time.sleep(0.5)
+
+    def screen_rect(self):
+        return self.script("const r = document.getElementById('screen').getBoundingClientRect();"
+                           "return {x: r.x, y: r.y, width: r.width, height: r.height}")
 
     def window_on_page(self):
         """Where the window is drawn, in the page's CSS pixels: Qt's element for it."""
-        return self.driver.execute_script(
+        return self.script(
             "const r = document.getElementById('screen').firstElementChild.shadowRoot"
             "  .querySelector('.qt-window').getBoundingClientRect();"
             "return {left: r.left, right: r.right, top: r.top, width: r.width, height: r.height}")
 
-    def tap(self, point):
-        """A finger's tap at a point of the window's design, wherever and at
-        whatever size the page draws the window."""
+    def on_page(self, point):
         drawn = self.window_on_page()
         scale = drawn["width"] / CLIENT[0]
-        finger = {"x": drawn["left"] + point[0] * scale, "y": drawn["top"] + point[1] * scale}
-        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [finger]})
-        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        return drawn["left"] + point[0] * scale, drawn["top"] + point[1] * scale
+
+    def tap(self, point):
+        """A finger's tap at a point of the window's design."""
+        self.engine.tap_at(*self.on_page(point))
+        time.sleep(0.2)
+
+    def click(self, point):
+        self.engine.click_at(*self.on_page(point))
         time.sleep(0.2)
 
     def typing_focused(self):
-        """Whether the focus is on an element that takes typing, for which a
-        phone opens its keyboard."""
-        return self.driver.execute_script(
+        """Whether the focus is on an element that takes typing and asks for
+        a keyboard, for which a phone opens its keyboard."""
+        return self.script(
             "let e = document.activeElement;"
             "while (e && e.shadowRoot && e.shadowRoot.activeElement) e = e.shadowRoot.activeElement;"
-            "return !!e && (e.isContentEditable || (e.matches('input, textarea') && !e.readOnly && !e.disabled))")
+            "return !!e && e.inputMode !== 'none' &&"
+            "  (e.isContentEditable || (e.matches('input, textarea') && !e.readOnly && !e.disabled))")
 
     def close(self):
-        self.driver.quit()
-
-    def click(self, point):
-        rect = self.screen.rect
-        ActionChains(self.driver).move_to_element_with_offset(
-            self.screen, point[0] - rect["width"] / 2, point[1] - rect["height"] / 2).click().perform()
-        time.sleep(0.2)
+        self.engine.close()
 
     def keys(self, modifier, key):
-        ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
+        self.engine.press(modifier, key)
         time.sleep(0.2)
 
     def clipboard(self):
-        return self.driver.execute_async_script(
-            "const done = arguments[0]; navigator.clipboard.readText().then(done, error => done('' + error));")
-
-    def offer(self, text):
-        said = self.driver.execute_async_script(
-            "const done = arguments[1]; setTimeout(() => done('no answer, focus ' + document.hasFocus()), 5000);"
-            "navigator.clipboard.writeText(arguments[0]).then(() => done('written'), error => done('' + error));",
-            text)
-        assert said == "written", said
+        return self.engine.clipboard()
 
     def copied_command(self, touch=False):
         self.tap(COMMAND_FIELD) if touch else self.click(COMMAND_FIELD)
@@ -207,34 +228,47 @@ class Browser:
         return self.clipboard()
 
     def paste(self, text):
-        """Puts `text` on the browser's clipboard and presses Ctrl+V. A desktop
-        Chromium turns the key into its paste command in its own keyboard
-        handling, which headless Chromium leaves out: the DevTools protocol
-        hands the command over with the key instead."""
-        self.offer(text)
-        key = {"modifiers": 2, "key": "v", "code": "KeyV", "windowsVirtualKeyCode": 86}
-        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {**key, "type": "rawKeyDown", "commands": ["paste"]})
-        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {**key, "type": "keyUp"})
+        """Puts `text` on the clipboard and presses the paste key."""
+        self.engine.offer(text)
+        self.engine.paste_key()
         time.sleep(0.5)
+
+    def window_shot(self):
+        """The window as drawn, cut from a picture of the whole viewport at
+        the device's pixels: an engine's own picture of an element may start
+        a pixel early."""
+        drawn = self.window_on_page()
+        page = Image.open(io.BytesIO(self.engine.page_shot()))
+        ratio = page.width / self.script("return innerWidth")
+        edges = [math.floor(edge * ratio + 0.5) for edge in
+                 (drawn["left"], drawn["top"], drawn["right"], drawn["top"] + drawn["height"])]
+        return page.crop(edges)
 
     def design_check(self, *what, scale=1):
         """The desktop tests' colour checker's answer on a screenshot of the
         window, drawn at `scale` times its size."""
         with tempfile.NamedTemporaryFile(suffix=".png") as shot:
-            shown = self.driver.find_element("id", "fit") if scale != 1 else self.screen
-            shot.write(shown.screenshot_as_png)
-            shot.flush()
+            self.window_shot().save(shot.name)
             checked = subprocess.run([DESIGN_CHECK, shot.name, str(self.ratio * scale), *what],
                                      capture_output=True, text=True)
         assert checked.returncode in (0, 1), checked.stderr
         return checked.stdout.strip()
 
 
-class Page(unittest.TestCase):
+class UserPaths:
+    """What a user does on the page, in the engine ENGINE: one class of
+    these per engine follows."""
+
+    ENGINE = None
+
     @classmethod
     def setUpClass(cls):
         cls.served = Served().__enter__()
-        cls.browser = Browser(cls.served)
+        try:
+            cls.browser = Browser(cls.served, engine=cls.ENGINE)
+        except BaseException:
+            cls.served.__exit__()
+            raise
 
     @classmethod
     def tearDownClass(cls):
@@ -242,27 +276,26 @@ class Page(unittest.TestCase):
         cls.served.__exit__()
 
     def test_window_centred_at_its_size(self):
-        driver = self.browser.driver
-        self.assertEqual(driver.title, "Velkaris")
-        rect = self.browser.screen.rect
+        browser = self.browser
+        self.assertEqual(browser.script("return document.title"), "Velkaris")
+        rect = browser.screen_rect()
         self.assertEqual((rect["width"], rect["height"]), CLIENT)
-        width = driver.execute_script("return window.innerWidth")
+        width = browser.script("return window.innerWidth")
         self.assertAlmostEqual(rect["x"] + rect["width"] / 2, width / 2, delta=1)
 
     def test_only_its_own_host_and_nothing_stored(self):
-        driver = self.browser.driver
-        fetched = driver.execute_script(
+        browser = self.browser
+        fetched = browser.script(
             "return performance.getEntriesByType('resource').map(e => e.name).concat([location.href])")
         self.assertTrue(any(url.endswith("velkaris.wasm") for url in fetched), fetched)
         for url in fetched:
             self.assertEqual(f"{urlparse(url).scheme}://{urlparse(url).netloc}", self.served.origin, url)
             self.assertTrue(urlparse(url).path.startswith("/" + SUB_PATH), url)
-        stored = driver.execute_script(
-            "return [localStorage.length, sessionStorage.length, document.cookie]")
+        stored = browser.script("return [localStorage.length, sessionStorage.length, document.cookie]")
         self.assertEqual(stored, [0, 0, ""])
         # The one thing kept: the page's own files, for starting offline (InstalledApp).
-        self.assertEqual(set(kept_files(driver)), {self.served.url + name for name in KEPT})
-        icon = driver.execute_script("return document.querySelector('link[rel=icon]').getAttribute('href')")
+        self.assertEqual(set(kept_files(browser.engine)), {self.served.url + name for name in KEPT})
+        icon = browser.script("return document.querySelector('link[rel=icon]').getAttribute('href')")
         self.assertFalse(urlparse(icon).scheme or icon.startswith("/"), icon)
 
     def test_design_on_screen(self):
@@ -270,33 +303,52 @@ class Page(unittest.TestCase):
         self.assertEqual(self.browser.design_check(), "")
 
     def test_paste(self):
+        """The paste key onto the window, whatever has the focus there; the
+        command field, focused, takes the paste into itself."""
         browser = self.browser
         cases = [
-            ("a console line", 'set g_forcePowerDisable "64"', "64", False),
-            ("text without a mask: refused, and a note says why", "Grip and Drain", "64", True),
-            ("a server configuration's line, the note gone", "seta g_forcePowerDisable 8256 // Grip, Drain",
-             "8256", False),
+            ("on a fresh page, nothing clicked", browser.load, command(8256), "8256", False),
+            ("a console line, after a click on a box", lambda: browser.click(HEAL_BOX), command(64), "64", False),
+            ("after a click on a box, then on ALL", lambda: (browser.click(HEAL_BOX), browser.click(ALL_CENTRE)),
+             command(2), "2", False),
+            ("text without a mask: refused, and a note says why", lambda: browser.click(HEAL_BOX),
+             "Grip and Drain", "3", True),
+            ("a server configuration's line, the note gone", lambda: browser.click(HEAL_BOX),
+             "seta g_forcePowerDisable 8256 // Grip, Drain", "8256", False),
         ]
-        for name, text, total, noted in cases:
+        for name, before, text, total, noted in cases:
             with self.subTest(name):
-                # The focus on a box, out of the command field that takes its own paste.
-                browser.click(HEAL_BOX)
-                browser.click(HEAL_BOX)
+                before()
                 browser.paste(text)
                 covered = float(browser.design_check("note"))
                 self.assertGreater(covered, 0.5) if noted else self.assertLess(covered, 0.05)
                 self.assertEqual(browser.copied_command(), command(total))
 
+    def test_paste_into_a_text_field(self):
+        """A text field with the focus takes the paste as typing, not as a mask."""
+        browser = self.browser
+        browser.click(RESET_CENTRE)
+        browser.click(INSTRUCTIONS_FIELD)
+        browser.keys(Keys.CONTROL, "a")
+        browser.paste("64")
+        self.assertLess(float(browser.design_check("note")), 0.05)
+        browser.engine.offer("what the clipboard held since")
+        browser.click(INSTRUCTIONS_FIELD)
+        browser.keys(Keys.CONTROL, "a")
+        browser.keys(Keys.CONTROL, "c")
+        time.sleep(0.3)
+        self.assertEqual(browser.clipboard(), "64")
+        self.assertEqual(browser.copied_command(), command(0))
+
     def test_licences_linked(self):
-        driver = self.browser.driver
-        href = driver.find_element("link text", "Licences and sources").get_attribute("href")
-        said = driver.execute_async_script(
+        browser = self.browser
+        href = browser.script("return [...document.links].find(a => a.textContent === 'Licences and sources').href")
+        text, files = browser.engine.script_async(
             "const done = arguments[1];"
             "fetch(arguments[0]).then(r => r.text()).then(text => Promise.all("
             "  [...new Set(text.match(/[A-Za-z0-9/.-]+[.]txt/g))].map(name =>"
             "    fetch(new URL(name, arguments[0])).then(r => [name, r.status]))).then(found => done([text, found])),"
             "  error => done(['' + error, []]));", href)
-        text, files = said
         self.assertIn("GNU Lesser General Public License", text)
         self.assertEqual([name for name, status in files if status != 200], [])
         self.assertLessEqual({"Velkaris.txt", "Qt/LGPL-3.0.txt", "Qt/GPL-3.0.txt", "Qt/copyright.txt",
@@ -306,7 +358,8 @@ class Page(unittest.TestCase):
         """Text dragged in from another program: the browser lets the page read
         it only at the drop, where a mask ticks and other text is refused."""
         browser = self.browser
-        rect = browser.screen.rect
+        if not hasattr(browser.engine, "drop"):
+            self.skipTest(f"{browser.engine.NAME}: its automation cannot drag from another program")
         cases = [
             ("a console line", command(64), "64", False),
             ("text without a mask", "Grip and Drain", "64", True),
@@ -314,12 +367,7 @@ class Page(unittest.TestCase):
         browser.click(RESET_CENTRE)
         for name, text, total, noted in cases:
             with self.subTest(name):
-                # As another program's drag reaches the browser: text, Copy or Move offered.
-                drag = {"x": rect["x"] + BACKGROUND[0], "y": rect["y"] + BACKGROUND[1], "data": {
-                    "items": [{"mimeType": "text/plain", "data": text}], "dragOperationsMask": 1 | 16}}
-                for step in ("dragEnter", "dragOver", "drop"):
-                    browser.driver.execute_cdp_cmd("Input.dispatchDragEvent", {**drag, "type": step})
-                    time.sleep(0.2)
+                browser.engine.drop(*browser.on_page(BACKGROUND), text)
                 covered = float(browser.design_check("note"))
                 self.assertGreater(covered, 0.5) if noted else self.assertLess(covered, 0.05)
                 self.assertEqual(browser.copied_command(), command(total))
@@ -339,6 +387,11 @@ class Page(unittest.TestCase):
             with self.subTest(name):
                 step()
                 self.assertEqual(browser.copied_command(), command(total))
+
+
+for _engine in ENGINES:
+    globals()["UserPaths" + _engine.NAME] = type("UserPaths" + _engine.NAME, (UserPaths, unittest.TestCase),
+                                                 {"ENGINE": _engine})
 
 
 POWERS = ["Heal", "Jump", "Speed", "Push", "Pull", "Mind Trick", "Grip", "Lightning", "Rage", "Protect",
@@ -477,10 +530,9 @@ class DenserScreen(unittest.TestCase):
             browser = Browser(served, ratio=2)
             try:
                 self.assertEqual(browser.driver.execute_script("return window.devicePixelRatio"), 2)
-                rect = browser.screen.rect
+                rect = browser.screen_rect()
                 self.assertEqual((rect["width"], rect["height"]), CLIENT)
-                png = browser.screen.screenshot_as_png
-                self.assertEqual(struct.unpack(">II", png[16:24]), (CLIENT[0] * 2, CLIENT[1] * 2))
+                self.assertEqual(browser.window_shot().size, (CLIENT[0] * 2, CLIENT[1] * 2))
                 self.assertEqual(browser.design_check(), "")
                 browser.click(TEAM_HEAL_CAPTION)
                 self.assertEqual(browser.copied_command(), command("2048"))
@@ -492,10 +544,13 @@ class DenserScreen(unittest.TestCase):
 BOXES = [(left + 6, top + 8) for left in (8, 120, 224, 328) for top in (80, 96, 112, 128, 144)][:18]
 
 
-class Touch(unittest.TestCase):
-    """Phones and tablets, as Chromium's mobile emulation presents them: a
-    window wider than the screen shrinks to the page's width, never past its
-    own size, turned either way; a finger's tap lands on the control under it."""
+class Touch:
+    """Phones and tablets, as ENGINE presents them (Chromium's mobile
+    emulation, Firefox's responsive viewport): a window wider than the
+    screen shrinks to the page's width, never past its own size, turned
+    either way; a finger's tap lands on the control under it."""
+
+    ENGINE = None
 
     DEVICES = [
         # name, CSS pixels across and down, device pixel ratio
@@ -503,10 +558,19 @@ class Touch(unittest.TestCase):
         ("a tablet held upright", (768, 1024), 2),
     ]
 
+    def softened(self, found, scale):
+        """The colour checks' complaints, but for those that only say that
+        Firefox, shrinking the window, filters a frame's one-pixel edge more
+        softly than Chromium does: most of its white is there."""
+        if self.ENGINE is not Firefox or scale == 1:
+            return found
+        return "\n".join(line for line in found.splitlines()
+                         if not re.fullmatch(r"(top|bottom|left|right) of a frame at .*: 0\.[89]\d*", line))
+
     def assert_fitted(self, browser, width):
         scale = min(1, width / CLIENT[0])
         drawn = browser.window_on_page()
-        page = browser.driver.execute_script(
+        page = browser.script(
             "return [innerWidth, document.documentElement.scrollWidth, visualViewport.scale]")
         self.assertEqual(page[0], width)  # the page is not zoomed out to make room
         self.assertLessEqual(page[1], page[0], "the page scrolls sideways")
@@ -529,14 +593,15 @@ class Touch(unittest.TestCase):
     def test_devices(self):
         for name, (width, height), ratio in self.DEVICES:
             with self.subTest(name), Served() as served:
-                browser = Browser(served, ratio, device=(width, height))
+                browser = Browser(served, ratio, device=(width, height), engine=self.ENGINE)
                 try:
-                    browser.driver.save_screenshot(os.path.join(os.path.dirname(PAGE), f"web-{width}.png"))
+                    with open(os.path.join(os.path.dirname(PAGE), f"web-{self.ENGINE.NAME}-{width}.png"), "wb") as shot:
+                        shot.write(browser.engine.page_shot())
                     with self.subTest(name, check="fitted"):
                         self.assert_fitted(browser, width)
                     with self.subTest(name, check="colours"):
                         scale = browser.window_on_page()["width"] / CLIENT[0]
-                        self.assertEqual(browser.design_check(scale=scale), "")
+                        self.assertEqual(self.softened(browser.design_check(scale=scale), scale), "")
                     with self.subTest(name, check="a refusal note over the window, ended by a tap"):
                         scale = browser.window_on_page()["width"] / CLIENT[0]
                         browser.tap(HEAL_BOX)
@@ -558,6 +623,10 @@ class Touch(unittest.TestCase):
                     browser.close()
 
 
+for _engine in (Chromium, Firefox):
+    globals()["Touch" + _engine.NAME] = type("Touch" + _engine.NAME, (Touch, unittest.TestCase), {"ENGINE": _engine})
+
+
 class InstalledApp(unittest.TestCase):
     """Once opened, the page can be installed as an app and starts with no
     network; a new build's files replace the kept ones at the next load."""
@@ -567,7 +636,7 @@ class InstalledApp(unittest.TestCase):
         browser = Browser(served)
         try:
             driver = browser.driver
-            self.assertEqual(len(kept_files(driver)), len(KEPT))
+            self.assertEqual(len(kept_files(browser.engine)), len(KEPT))
             self.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"], [])
             manifest = driver.execute_cdp_cmd("Page.getAppManifest", {})
             self.assertEqual(manifest["errors"], [])
@@ -584,8 +653,8 @@ class InstalledApp(unittest.TestCase):
                     file.write(text.replace(old, new))
             driver.refresh()
             WebDriverWait(driver, 60).until(lambda d: d.title == "Velkaris (new build)")
-            WebDriverWait(driver, 30).until(lambda d: [n.startswith("velkaris-new-") for n in kept_files(d, True)]
-                                            == [True])
+            until(lambda: [n.startswith("velkaris-new-") for n in kept_files(browser.engine, True)] == [True],
+                  30, "the new build's cache")
 
             # The network gone: the server ends, and the page starts from what was kept.
             served.__exit__()
@@ -596,7 +665,6 @@ class InstalledApp(unittest.TestCase):
             self.assertTrue(driver.execute_script("return !document.getElementById('fit').hidden"),
                             driver.find_element("id", "status").text)
             self.assertEqual(driver.title, "Velkaris (new build)")
-            browser.screen = driver.find_element("id", "screen")
             time.sleep(1)
             browser.click(HEAL_BOX)
             self.assertEqual(browser.copied_command(), command(1))

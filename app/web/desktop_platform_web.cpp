@@ -39,7 +39,9 @@ void ShowCommandToScreenReaders(const QString &command)
 
 // Qt 6.8 focuses its hidden text input, the page's only one outside Qt's
 // screen, for every control that takes the focus, and a phone opens its
-// keyboard for that input: read-only, it opens none for a box.
+// keyboard for that input. Asked for no keyboard, it opens none for a box;
+// it stays editable, as Firefox and WebKit send a paste only to an editable
+// element, which the page then hands to the window.
 void OfferKeyboardFor(QObject *focus)
 {
     QInputMethodQueryEvent typed(Qt::ImEnabled);
@@ -47,7 +49,7 @@ void OfferKeyboardFor(QObject *focus)
         QCoreApplication::sendEvent(focus, &typed);
     emscripten::val input = PageElement("body > input");
     if (!input.isNull())
-        input.set("readOnly", !typed.value(Qt::ImEnabled).toBool());
+        input.set("inputMode", typed.value(Qt::ImEnabled).toBool() ? "text" : "none");
 }
 
 // Ties the page to the window once it shows; the window's own code knows no page.

@@ -1,0 +1,328 @@
+"""The browser engines the page is tested in, each through its own
+automation, behind one set of steps (Engine):
+- Chromium, headless, through ChromeDriver and its DevTools protocol;
+- Firefox ESR, on the tests' X server, through the WebDriver BiDi built into
+  it (Debian has no geckodriver);
+- WebKitGTK's MiniBrowser, on the tests' X server, through WebKitWebDriver.
+Firefox and WebKit share the X server's clipboard, which the steps read and
+fill with xclip as another program would; headless Chromium has a clipboard
+of its own, reached through the page."""
+
+import base64
+import glob
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+import websocket
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service as ChromeService
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+
+AS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
+
+
+class Engine:
+    """One browser on one page. Points are in the page's CSS pixels, from
+    the top-left corner of the viewport."""
+
+    NAME = ""
+
+    def script(self, body, *arguments):
+        """What the function `body` returns, called with `arguments`."""
+        raise NotImplementedError
+
+    def script_async(self, body, *arguments):
+        """The value that the function `body` hands its last argument, a callback."""
+        raise NotImplementedError
+
+    def open(self, url):
+        raise NotImplementedError
+
+    def click_at(self, x, y):
+        raise NotImplementedError
+
+    def tap_at(self, x, y):
+        """A finger's tap, as a touch screen sends it."""
+        raise NotImplementedError
+
+    def press(self, modifier, key):
+        raise NotImplementedError
+
+    def page_shot(self):
+        """A PNG of the whole viewport."""
+        raise NotImplementedError
+
+    def offer(self, text):
+        """Puts `text` on the clipboard, as another program copies it."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-in"], input=text, text=True, check=True, timeout=10)
+
+    def clipboard(self):
+        read = subprocess.run(["xclip", "-selection", "clipboard", "-out"], capture_output=True, text=True,
+                              timeout=10)
+        return read.stdout if read.returncode == 0 else ""
+
+    def paste_key(self):
+        """The paste key, as the keyboard sends it."""
+        self.press("\ue009", "v")
+
+    def emulate(self, width, height, ratio):
+        """A phone's or tablet's screen of `width` by `height` CSS pixels at `ratio`, with touch."""
+        raise NotImplementedError(f"{self.NAME} is not asked to emulate a device")
+
+    def close(self):
+        raise NotImplementedError
+
+
+class Chromium(Engine):
+    """Headless Chromium. A desktop Chromium turns Ctrl+V into its paste
+    command in its own keyboard handling, which headless Chromium leaves
+    out: the DevTools protocol hands the command over with the key."""
+
+    NAME = "Chromium"
+
+    def __init__(self, ratio=1, *arguments):
+        options = webdriver.ChromeOptions()
+        flags = ["--headless=new", "--disable-gpu", "--window-size=800,500", f"--force-device-scale-factor={ratio}",
+                 "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"]
+        for argument in flags + (["--no-sandbox"] if AS_ROOT else []) + list(arguments):
+            options.add_argument(argument)
+        self.driver = webdriver.Chrome(service=ChromeService("/usr/bin/chromedriver"), options=options)
+
+    def cdp(self, command, **parameters):
+        return self.driver.execute_cdp_cmd(command, parameters)
+
+    def open(self, url):
+        origin = re.match(r"[a-z]+://[^/]+", url).group(0)
+        self.cdp("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"],
+                 origin=origin)
+        self.driver.get(url)
+
+    def script(self, body, *arguments):
+        return self.driver.execute_script(body, *arguments)
+
+    def script_async(self, body, *arguments):
+        return self.driver.execute_async_script(body, *arguments)
+
+    def click_at(self, x, y):
+        actions = ActionBuilder(self.driver)
+        actions.pointer_action.move_to_location(round(x), round(y)).click()
+        actions.perform()
+
+    def tap_at(self, x, y):
+        self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def press(self, modifier, key):
+        ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
+
+    def page_shot(self):
+        return self.driver.get_screenshot_as_png()
+
+    def offer(self, text):
+        said = self.script_async(
+            "const done = arguments[1]; setTimeout(() => done('no answer, focus ' + document.hasFocus()), 5000);"
+            "navigator.clipboard.writeText(arguments[0]).then(() => done('written'), error => done('' + error));",
+            text)
+        assert said == "written", said
+
+    def clipboard(self):
+        return self.script_async(
+            "const done = arguments[0]; navigator.clipboard.readText().then(done, error => done('' + error));")
+
+    def paste_key(self):
+        key = {"modifiers": 2, "key": "v", "code": "KeyV", "windowsVirtualKeyCode": 86}
+        self.cdp("Input.dispatchKeyEvent", **key, type="rawKeyDown", commands=["paste"])
+        self.cdp("Input.dispatchKeyEvent", **key, type="keyUp")
+
+    def drop(self, x, y, text):
+        """Text dragged in from another program, as it reaches the browser:
+        Copy or Move offered."""
+        drag = {"x": x, "y": y, "data": {"items": [{"mimeType": "text/plain", "data": text}],
+                                         "dragOperationsMask": 1 | 16}}
+        for step in ("dragEnter", "dragOver", "drop"):
+            self.cdp("Input.dispatchDragEvent", **drag, type=step)
+            time.sleep(0.2)
+
+    def emulate(self, width, height, ratio):
+        self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio,
+                 mobile=True, screenOrientation={"type": "landscapePrimary", "angle": 90} if width > height
+                 else {"type": "portraitPrimary", "angle": 0})
+        self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def close(self):
+        self.driver.quit()
+
+
+class BiDi:
+    """A WebDriver BiDi session over the browser's WebSocket: commands and
+    their answers, events unasked for."""
+
+    def __init__(self, address):
+        # The browser refuses a handshake that names an origin it was not told of.
+        self.socket = websocket.create_connection(address + "/session", suppress_origin=True, timeout=60)
+        self.last_id = 0
+
+    def __call__(self, method, **parameters):
+        self.last_id += 1
+        self.socket.send(json.dumps({"id": self.last_id, "method": method, "params": parameters}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == self.last_id:
+                if message.get("type") == "error":
+                    raise RuntimeError(f"{method}: {message.get('error')}: {message.get('message')}")
+                return message["result"]
+
+    def close(self):
+        self.socket.close()
+
+
+def from_remote(value):
+    """A BiDi remote value as Python's."""
+    kind, inner = value["type"], value.get("value")
+    if kind in ("array", "set"):
+        return [from_remote(item) for item in inner]
+    if kind == "object":
+        return {key if isinstance(key, str) else from_remote(key): from_remote(item) for key, item in inner}
+    if kind == "number" and isinstance(inner, str):
+        return float(inner)  # NaN, -0, Infinity
+    return inner
+
+
+def to_local(value):
+    if value is None:
+        return {"type": "null"}
+    if isinstance(value, bool):
+        return {"type": "boolean", "value": value}
+    if isinstance(value, (int, float)):
+        return {"type": "number", "value": value}
+    return {"type": "string", "value": str(value)}
+
+
+class Firefox(Engine):
+    """Firefox ESR in a window of the tests' X server, with a profile of its
+    own, through its built-in WebDriver BiDi."""
+
+    NAME = "Firefox"
+    BINARY = "firefox-esr"
+
+    def __init__(self, ratio=1):
+        self.profile = tempfile.mkdtemp(prefix="web-firefox.")
+        with open(os.path.join(self.profile, "user.js"), "w", encoding="utf-8") as prefs:
+            for name, value in {"browser.shell.checkDefaultBrowser": False,
+                                "datareporting.policy.dataSubmissionEnabled": False,
+                                "browser.aboutwelcome.enabled": False}.items():
+                prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
+        self.process = subprocess.Popen(
+            [self.BINARY, "--remote-debugging-port=0", "--profile", self.profile, "--no-remote", "--new-instance",
+             "about:blank"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        address = None
+        for line in self.process.stderr:
+            found = re.search(r"WebDriver BiDi listening on (ws://\S+)", line)
+            if found:
+                address = found.group(1)
+                break
+        if not address:
+            self.process.wait(10)
+            raise RuntimeError("Firefox did not offer WebDriver BiDi")
+        # Firefox writes on as it runs: its lines are read and dropped, so it never blocks on them.
+        threading.Thread(target=self.process.stderr.read, daemon=True).start()
+        self.bidi = BiDi(address)
+        self.bidi("session.new", capabilities={})
+        self.context = self.bidi("browsingContext.getTree")["contexts"][0]["context"]
+        if ratio != 1:
+            self.bidi("browsingContext.setViewport", context=self.context, viewport=None, devicePixelRatio=ratio)
+
+    def open(self, url):
+        self.bidi("browsingContext.navigate", context=self.context, url=url, wait="complete")
+
+    def call(self, declaration, arguments):
+        answer = self.bidi("script.callFunction", functionDeclaration=declaration, awaitPromise=True,
+                           target={"context": self.context}, arguments=[to_local(a) for a in arguments])
+        if answer["type"] == "exception":
+            raise RuntimeError(answer["exceptionDetails"].get("text"))
+        return from_remote(answer["result"])
+
+    def script(self, body, *arguments):
+        return self.call(f"function() {{ {body} }}", arguments)
+
+    def script_async(self, body, *arguments):
+        return self.call(f"function(...given) {{ return new Promise(done => (function() {{ {body} }})"
+                         f".apply(this, [...given, done])); }}", arguments)
+
+    def pointer(self, kind, x, y):
+        self.bidi("input.performActions", context=self.context, actions=[{
+            "type": "pointer", "id": kind, "parameters": {"pointerType": kind}, "actions": [
+                {"type": "pointerMove", "x": round(x), "y": round(y)},
+                {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}])
+        self.bidi("input.releaseActions", context=self.context)
+
+    def click_at(self, x, y):
+        self.pointer("mouse", x, y)
+
+    def tap_at(self, x, y):
+        self.pointer("touch", x, y)
+
+    def press(self, modifier, key):
+        self.bidi("input.performActions", context=self.context, actions=[{"type": "key", "id": "keyboard", "actions": [
+            {"type": "keyDown", "value": modifier}, {"type": "keyDown", "value": key},
+            {"type": "keyUp", "value": key}, {"type": "keyUp", "value": modifier}]}])
+
+    def page_shot(self):
+        return base64.b64decode(self.bidi("browsingContext.captureScreenshot", context=self.context)["data"])
+
+    def emulate(self, width, height, ratio):
+        """As Firefox's responsive design mode sizes a page: the viewport and
+        its device pixel ratio; a tap is sent as touch."""
+        self.bidi("browsingContext.setViewport", context=self.context, viewport={"width": width, "height": height},
+                  devicePixelRatio=ratio)
+
+    def close(self):
+        try:
+            self.bidi("browser.close")
+        except Exception:  # it may close before it answers
+            pass
+        self.bidi.close()
+        try:
+            self.process.wait(30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.process.stderr.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class WebKit(Engine):
+    """WebKitGTK's MiniBrowser in a window of the tests' X server, through
+    WebKitWebDriver; Safari's engine, and that of every browser on an iPhone."""
+
+    NAME = "WebKit"
+
+    def __init__(self, ratio=1):
+        assert ratio == 1, "WebKit is tested at ratio 1 only"
+        options = webdriver.WebKitGTKOptions()
+        # Debian ships it beside the library of its API version, under the machine's triplet.
+        options.binary_location = sorted(glob.glob("/usr/lib/*/webkit2gtk-*/MiniBrowser"))[-1]
+        options.add_argument("--automation")
+        self.driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
+
+    def open(self, url):
+        self.driver.get(url)
+
+    script = Chromium.script
+    script_async = Chromium.script_async
+    click_at = Chromium.click_at
+    press = Chromium.press
+    page_shot = Chromium.page_shot
+
+    def close(self):
+        self.driver.quit()
+
+
+ENGINES = [Chromium, Firefox, WebKit]
