@@ -10,6 +10,7 @@ of its own, reached through the page."""
 
 import base64
 import glob
+import inspect
 import json
 import os
 import re
@@ -22,6 +23,7 @@ import time
 import websocket
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service as ChromeService
+from selenium.webdriver.webkitgtk.service import Service as WebKitService
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 
@@ -310,7 +312,11 @@ class WebKit(Engine):
         # Debian ships it beside the library of its API version, under the machine's triplet.
         options.binary_location = sorted(glob.glob("/usr/lib/*/webkit2gtk-*/MiniBrowser"))[-1]
         options.add_argument("--automation")
-        self.driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
+        # Debian 12's Selenium (4.8) takes the driver's path, Debian 13's a Service for it.
+        if "service" in inspect.signature(webdriver.WebKitGTK.__init__).parameters:
+            self.driver = webdriver.WebKitGTK(service=WebKitService("/usr/bin/WebKitWebDriver"), options=options)
+        else:
+            self.driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
 
     def open(self, url):
         self.driver.get(url)
