@@ -82,28 +82,12 @@ class Engine:
         raise NotImplementedError
 
 
-class Chromium(Engine):
-    """Headless Chromium. A desktop Chromium turns Ctrl+V into its paste
-    command in its own keyboard handling, which headless Chromium leaves
-    out: the DevTools protocol hands the command over with the key."""
+class SeleniumEngine(Engine):
+    """A browser driven through classic WebDriver, by Selenium."""
 
-    NAME = "Chromium"
-
-    def __init__(self, ratio=1, *arguments):
-        options = webdriver.ChromeOptions()
-        flags = ["--headless=new", "--disable-gpu", "--window-size=800,500", f"--force-device-scale-factor={ratio}",
-                 "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"]
-        for argument in flags + (["--no-sandbox"] if AS_ROOT else []) + list(arguments):
-            options.add_argument(argument)
-        self.driver = webdriver.Chrome(service=ChromeService("/usr/bin/chromedriver"), options=options)
-
-    def cdp(self, command, **parameters):
-        return self.driver.execute_cdp_cmd(command, parameters)
+    driver = None
 
     def open(self, url):
-        origin = re.match(r"[a-z]+://[^/]+", url).group(0)
-        self.cdp("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"],
-                 origin=origin)
         self.driver.get(url)
 
     def script(self, body, *arguments):
@@ -117,15 +101,43 @@ class Chromium(Engine):
         actions.pointer_action.move_to_location(round(x), round(y)).click()
         actions.perform()
 
-    def tap_at(self, x, y):
-        self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
-        self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
-
     def press(self, modifier, key):
         ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
 
     def page_shot(self):
         return self.driver.get_screenshot_as_png()
+
+    def close(self):
+        self.driver.quit()
+
+
+class Chromium(SeleniumEngine):
+    """Headless Chromium. A desktop Chromium turns Ctrl+V into its paste
+    command in its own keyboard handling, which headless Chromium leaves
+    out: the DevTools protocol hands the command over with the key."""
+
+    NAME = "Chromium"
+
+    def __init__(self, ratio=1):
+        options = webdriver.ChromeOptions()
+        flags = ["--headless=new", "--disable-gpu", "--window-size=800,500", f"--force-device-scale-factor={ratio}",
+                 "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"]
+        for argument in flags + (["--no-sandbox"] if AS_ROOT else []):
+            options.add_argument(argument)
+        self.driver = webdriver.Chrome(service=ChromeService("/usr/bin/chromedriver"), options=options)
+
+    def cdp(self, command, **parameters):
+        return self.driver.execute_cdp_cmd(command, parameters)
+
+    def open(self, url):
+        origin = re.match(r"[a-z]+://[^/]+", url).group(0)
+        self.cdp("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"],
+                 origin=origin)
+        super().open(url)
+
+    def tap_at(self, x, y):
+        self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def offer(self, text):
         said = self.script_async(
@@ -157,9 +169,6 @@ class Chromium(Engine):
                  mobile=True, screenOrientation={"type": "landscapePrimary", "angle": 90} if width > height
                  else {"type": "portraitPrimary", "angle": 0})
         self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-
-    def close(self):
-        self.driver.quit()
 
 
 class BiDi:
@@ -300,7 +309,7 @@ class Firefox(Engine):
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
-class WebKit(Engine):
+class WebKit(SeleniumEngine):
     """WebKitGTK's MiniBrowser in a window of the tests' X server, through
     WebKitWebDriver; Safari's engine, and that of every browser on an iPhone."""
 
@@ -317,18 +326,6 @@ class WebKit(Engine):
             self.driver = webdriver.WebKitGTK(service=WebKitService("/usr/bin/WebKitWebDriver"), options=options)
         else:
             self.driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
-
-    def open(self, url):
-        self.driver.get(url)
-
-    script = Chromium.script
-    script_async = Chromium.script_async
-    click_at = Chromium.click_at
-    press = Chromium.press
-    page_shot = Chromium.page_shot
-
-    def close(self):
-        self.driver.quit()
 
 
 ENGINES = [Chromium, Firefox, WebKit]
