@@ -21,6 +21,20 @@ set(VELKARIS_QT_BUNDLED_NOTICES
     src/gui/painting/QIMAGETRANSFORM_LICENSE.txt   Smooth-Scaling.txt
     src/gui/painting/XCONSORTIUM_LICENSE.txt       X-Consortium.txt)
 
+# Unicode's character database and locale data, in every Qt. Qt 6.4 keeps one
+# notice for both beside the code; Qt 6.8 gives each its own licence, by its
+# SPDX name: the character database's (Unicode-DFS-2016), the locale data's
+# (Unicode-3.0).
+string(REGEX MATCH "^([0-9]+:)?([0-9]+\\.[0-9]+)" qt_source_release "${VELKARIS_QT_SOURCE_VERSION}")
+if(CMAKE_MATCH_2 VERSION_LESS 6.8)
+    set(VELKARIS_QT_UNICODE_NOTICES
+        src/corelib/text/UNICODE_LICENSE.txt       Unicode.txt)
+else()
+    set(VELKARIS_QT_UNICODE_NOTICES
+        LICENSES/Unicode-DFS-2016.txt              Unicode-DFS-2016.txt
+        LICENSES/Unicode-3.0.txt                   Unicode-3.0.txt)
+endif()
+
 function(velkaris_install_qt_notices destination)
     set(pairs ${ARGN})
     file(GLOB qt_orig ${VELKARIS_QT_SOURCE}/qt6-base_*.orig.tar.*)

@@ -39,6 +39,23 @@ QString exePath()
     return unpacked().filePath(QStringLiteral("velkaris.exe"));
 }
 
+// The zip's Qt is built from the same Qt source as the host's. Qt 6.4 keeps
+// one notice for Unicode's character database and locale data; Qt 6.8 gives
+// each its own licence.
+struct UnicodeNotice
+{
+    const char *file;
+    const char *covers;
+};
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+const UnicodeNotice UnicodeNotices[]{
+        {"Qt/notices/Unicode-DFS-2016.txt", "Unicode's character database (Unicode DFS 2016)"},
+        {"Qt/notices/Unicode-3.0.txt", "Unicode's locale data, CLDR (Unicode 3.0)"}};
+#else
+const UnicodeNotice UnicodeNotices[]{
+        {"Qt/notices/Unicode.txt", "Unicode's character and locale data (Unicode DFS 2016)"}};
+#endif
+
 // Windows' own DLLs, which every Windows has; nothing of the toolchain's or Qt's.
 const QSet<QString> SystemDlls{
         "advapi32.dll", "authz.dll",  "comdlg32.dll", "d2d1.dll",    "d3d11.dll",    "d3d9.dll",
@@ -269,14 +286,18 @@ void TestWindows::zipHoldsTheProgramAndItsLicences()
     QVERIFY2(QFileInfo(zip).fileName() == QLatin1String("velkaris-1.0-windows-x64.zip"), qPrintable(zip));
     QStringList files = x11::tool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip}).split(QLatin1Char('\n'));
     files.sort();
-    QCOMPARE(files, (QStringList{"LICENSE", "MinGW-w64/", "MinGW-w64/copyright.txt", "Qt/", "Qt/GPL-3.0.txt",
-                                 "Qt/LGPL-3.0.txt", "Qt/copyright.txt", "Qt/notices/",
-                                 "Qt/notices/Easing-Equations.txt", "Qt/notices/HarfBuzz.txt",
-                                 "Qt/notices/PCRE2-SLJIT.txt", "Qt/notices/PCRE2.txt",
-                                 "Qt/notices/RFC6234-SHA.txt", "Qt/notices/SHA-3-brg_endian.txt",
-                                 "Qt/notices/Smooth-Scaling.txt", "Qt/notices/TinyCBOR.txt", "Qt/notices/Unicode.txt",
-                                 "Qt/notices/X-Consortium.txt", "Qt/notices/double-conversion.txt", "README.txt",
-                                 "velkaris.exe"}));
+    QStringList expected{"LICENSE", "MinGW-w64/", "MinGW-w64/copyright.txt", "Qt/", "Qt/GPL-3.0.txt",
+                         "Qt/LGPL-3.0.txt", "Qt/copyright.txt", "Qt/notices/",
+                         "Qt/notices/Easing-Equations.txt", "Qt/notices/HarfBuzz.txt",
+                         "Qt/notices/PCRE2-SLJIT.txt", "Qt/notices/PCRE2.txt",
+                         "Qt/notices/RFC6234-SHA.txt", "Qt/notices/SHA-3-brg_endian.txt",
+                         "Qt/notices/Smooth-Scaling.txt", "Qt/notices/TinyCBOR.txt",
+                         "Qt/notices/X-Consortium.txt", "Qt/notices/double-conversion.txt", "README.txt",
+                         "velkaris.exe"};
+    for (const UnicodeNotice &notice : UnicodeNotices)
+        expected << QString::fromLatin1(notice.file);
+    expected.sort();
+    QCOMPARE(files, expected);
 
     QFile readme(unpacked().filePath(QStringLiteral("README.txt")));
     QVERIFY(readme.open(QIODevice::ReadOnly));
@@ -324,9 +345,9 @@ void TestWindows::zipHoldsEachRequiredNotice_data()
             << "Qt/notices/RFC6234-SHA.txt" << QStringList{"IETF Trust", "Redistributions in binary form"};
     QTest::newRow("SHA-3's brg_endian.h (BSD-2-Clause)")
             << "Qt/notices/SHA-3-brg_endian.txt" << QStringList{"Brian Gladman", "binary distributions include"};
-    QTest::newRow("Unicode's character and locale data (Unicode DFS 2016)")
-            << "Qt/notices/Unicode.txt"
-            << QStringList{"Unicode, Inc.", "this copyright and permission notice appear in associated Documentation"};
+    for (const UnicodeNotice &notice : UnicodeNotices)
+        QTest::newRow(notice.covers) << QString::fromLatin1(notice.file)
+                                     << QStringList{"Unicode, Inc.", "this copyright and permission notice appear in"};
     QTest::newRow("QImage's smooth scaling (BSD-2-Clause and Imlib2)")
             << "Qt/notices/Smooth-Scaling.txt" << QStringList{"Daniel M. Duley", "Carsten Haitzler"};
     QTest::newRow("QRegion's X Consortium code (X11 and HPND)")
