@@ -5,8 +5,9 @@ automation, behind one set of steps (Engine):
   it (Debian has no geckodriver);
 - WebKitGTK's MiniBrowser, on the tests' X server, through WebKitWebDriver.
 Firefox and WebKit share the X server's clipboard, which the steps read and
-fill with xclip as another program would; headless Chromium has a clipboard
-of its own, reached through the page."""
+fill with xclip as another program would, and take text dragged in by the X
+server's pointer out of a Qt program; headless Chromium has a clipboard of
+its own, reached through the page, and takes drags through DevTools."""
 
 import base64
 import glob
@@ -28,6 +29,12 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 
 AS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
+TEXT_EDITOR = None  # the tests' Qt text editor (tests/text_editor.cpp), named by the tests
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *map(str, arguments)], capture_output=True, text=True, check=True,
+                          timeout=30).stdout
 
 
 class Engine:
@@ -73,6 +80,50 @@ class Engine:
     def paste_key(self):
         """The paste key, as the keyboard sends it."""
         self.press("\ue009", "v")
+
+    def drop(self, x, y, text):
+        """`text` dragged out of another program, the tests' Qt text editor,
+        and let go at (x, y), by the X server's own pointer: the browser
+        hears it over XDND, as from any program. Returns what the editor
+        holds afterwards."""
+        left, top = self.viewport_on_screen()
+        editor = subprocess.Popen([TEXT_EDITOR, text], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        try:
+            window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Text editor$").split()[0]
+            # Below the page's window, above the browser's.
+            xdotool("windowmove", "--sync", window, 40, 1040)
+            xdotool("windowactivate", "--sync", window)
+            # Pressed on the selected text, pulled out past the drag distance.
+            xdotool("mousemove", "--window", window, "--sync", 30, 12)
+            xdotool("mousedown", 1)
+            for step in (2, 6, 18):
+                xdotool("mousemove_relative", "--sync", step * 2, step)
+                time.sleep(0.05)
+            # On over the page as a hand moves, in steps: WebKit reads the
+            # drag's data on entering and answers a move only after that.
+            target = round(left + x), round(top + y)
+            for offset in range(-20, 1, 4):
+                xdotool("mousemove", "--sync", target[0] + offset, target[1])
+                time.sleep(0.15)
+            time.sleep(0.3)
+            xdotool("mouseup", 1)
+            time.sleep(0.5)
+        finally:
+            kept = editor.communicate(timeout=10)[0]  # the editor prints what it holds as its input closes
+        return kept
+
+    def viewport_on_screen(self):
+        """The viewport's top-left corner on the X screen, as a pointer
+        moved over the browser's window finds it."""
+        self.script("window.testPointer = null;"
+                    "addEventListener('mousemove', e => { testPointer = [e.screenX - e.clientX, e.screenY - e.clientY]; },"
+                    "                 {capture: true, once: true});")
+        for point in ((800, 500), (801, 501)):
+            xdotool("mousemove", "--sync", *point)
+            time.sleep(0.2)
+        found = self.script("return testPointer")
+        assert found, f"{self.NAME}: no pointer move reached the page at the screen's middle"
+        return found
 
     def emulate(self, width, height, ratio):
         """A phone's or tablet's screen of `width` by `height` CSS pixels at `ratio`, with touch."""
@@ -156,13 +207,14 @@ class Chromium(SeleniumEngine):
         self.cdp("Input.dispatchKeyEvent", **key, type="keyUp")
 
     def drop(self, x, y, text):
-        """Text dragged in from another program, as it reaches the browser:
-        Copy or Move offered."""
+        """Headless Chromium is on no X server: the drag reaches it as from
+        another program, Copy or Move offered, through DevTools."""
         drag = {"x": x, "y": y, "data": {"items": [{"mimeType": "text/plain", "data": text}],
                                          "dragOperationsMask": 1 | 16}}
         for step in ("dragEnter", "dragOver", "drop"):
             self.cdp("Input.dispatchDragEvent", **drag, type=step)
             time.sleep(0.2)
+        return text
 
     def emulate(self, width, height, ratio):
         self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio,

@@ -3,8 +3,9 @@
 Chromium, Firefox ESR, WebKitGTK), served from a local server under a
 sub-path, as any static server would. Run by scripts/web --test, on a
 private X server (tests/desktop_session) for Firefox's and WebKit's windows:
-    /usr/bin/python3 tests/web_page.py PAGE_FOLDER DESIGN_CHECK
-DESIGN_CHECK is the desktop tests' colour checker for a screenshot. What a
+    /usr/bin/python3 tests/web_page.py PAGE_FOLDER DESIGN_CHECK TEXT_EDITOR
+DESIGN_CHECK is the desktop tests' colour checker for a screenshot,
+TEXT_EDITOR their Qt text editor, which text is dragged out of. What a
 user does is tested in every engine (the classes ending in its name); what
 only Chromium's DevTools can show (its accessibility tree, installability,
 its mobile emulation's touch) in Chromium; phones and tablets also in
@@ -30,6 +31,7 @@ from PIL import Image
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
+import web_browsers
 from web_browsers import ENGINES, Chromium, Firefox
 
 PAGE = None  # the folder scripts/web installed, from the command line
@@ -358,8 +360,6 @@ class UserPaths:
         """Text dragged in from another program: the browser lets the page read
         it only at the drop, where a mask ticks and other text is refused."""
         browser = self.browser
-        if not hasattr(browser.engine, "drop"):
-            self.skipTest(f"{browser.engine.NAME}: its automation cannot drag from another program")
         cases = [
             ("a console line", command(64), "64", False),
             ("text without a mask", "Grip and Drain", "64", True),
@@ -367,7 +367,8 @@ class UserPaths:
         browser.click(RESET_CENTRE)
         for name, text, total, noted in cases:
             with self.subTest(name):
-                browser.engine.drop(*browser.on_page(BACKGROUND), text)
+                kept = browser.engine.drop(*browser.on_page(BACKGROUND), text)
+                self.assertEqual(kept, text)  # a copy, never a move
                 covered = float(browser.design_check("note"))
                 self.assertGreater(covered, 0.5) if noted else self.assertLess(covered, 0.05)
                 self.assertEqual(browser.copied_command(), command(total))
@@ -702,5 +703,5 @@ class FailedStart(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PAGE, DESIGN_CHECK = sys.argv.pop(1), sys.argv.pop(1)
+    PAGE, DESIGN_CHECK, web_browsers.TEXT_EDITOR = sys.argv.pop(1), sys.argv.pop(1), sys.argv.pop(1)
     unittest.main(verbosity=2)
