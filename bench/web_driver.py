@@ -251,7 +251,7 @@ def report(bench):
     print("targets")
     for label, value, limit in (
             ("first frame, Velkaris ÷ (a)",
-             ratio(median.get(("first_frame", "v"), math.nan), median.get(("first_frame", "a"), math.nan)), 1.20),
+             ratio(median.get(("first_frame", "v"), math.nan), median.get(("first_frame", "a"), math.nan)), 1.10),
             ("idle CPU, Velkaris ÷ (b)",
              ratio(median.get(("cpu", "v"), math.nan), median.get(("cpu", "b"), math.nan)), 1.05)):
         shown = f"{value:.2f}" if math.isfinite(value) else "-"

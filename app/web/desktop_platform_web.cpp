@@ -1,6 +1,7 @@
 #include "../desktop_platform.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QFontDatabase>
 #include <QInputMethodQueryEvent>
 #include <QLineEdit>
@@ -13,14 +14,16 @@
 namespace {
 
 // A browser gives Qt no fonts of its own: the page carries the design's
-// narrow sans-serif, which Qt's own fallback (wider) would clip.
+// narrow sans-serif, which Qt's own fallback (wider) would clip, cut from
+// Liberation Sans and so under a name of its own, which stands in for it.
 void AddPageFonts()
 {
-    for (const char *face : {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf",
-                             ":/fonts/LiberationSans-Italic.ttf"}) {
+    for (const char *face : {":/fonts/VelkarisSans-Regular.ttf", ":/fonts/VelkarisSans-Bold.ttf",
+                             ":/fonts/VelkarisSans-Italic.ttf"}) {
         if (QFontDatabase::addApplicationFont(QString::fromLatin1(face)) < 0)
             std::fprintf(stderr, "velkaris: the page's font %s could not be read\n", face);
     }
+    QFont::insertSubstitution(QStringLiteral("Liberation Sans"), QStringLiteral("Velkaris Sans"));
 }
 
 emscripten::val PageElement(const char *selector)
