@@ -63,6 +63,7 @@ const QSet<QString> SystemDlls{
         "msvcrt.dll",   "netapi32.dll", "ole32.dll",  "oleaut32.dll", "setupapi.dll", "shcore.dll",
         "shell32.dll",  "shlwapi.dll", "user32.dll",  "userenv.dll", "uxtheme.dll",  "version.dll",
         "winmm.dll",    "ws2_32.dll", "wtsapi32.dll", "mpr.dll",     "crypt32.dll",  "bcrypt.dll",
+        "d3d12.dll", // Windows 10 and later, as Qt 6.8 is
         // API sets, which Windows 8 and later resolve to their own DLLs
         "api-ms-win-core-synch-l1-2-0.dll", "api-ms-win-core-winrt-l1-1-0.dll",
         "api-ms-win-core-winrt-string-l1-1-0.dll"};
@@ -105,13 +106,18 @@ void setWineDpi(int dpi)
 {
     setRegistryValue(QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("LogPixels"),
                      QString::number(dpi), QStringLiteral("REG_DWORD"));
+    // Wine 10 reads the screen's DPI once a session: the next program starts a new one.
+    wine({QStringLiteral("wineserver"), QStringLiteral("-k")});
+    wine({QStringLiteral("wineserver"), QStringLiteral("-w")});
 }
 
 // The fonts a Windows desktop has for the window's captions, set up in the
-// test prefix as Windows registers them: "MS Sans Serif" as the bitmap-only
-// sserife.fon (Wine ships Windows' own sizes, 8 to 24 points), and its
-// outline twin "Microsoft Sans Serif", for which a Debian face stands in
-// under that name.
+// test prefix as Windows installs and registers them: "MS Sans Serif" as the
+// bitmap-only sserife.fon (Wine ships Windows' own sizes, 8 to 24 points),
+// and its outline twin "Microsoft Sans Serif", for which Debian's Liberation
+// Sans stands in under that name, found through GDI and DirectWrite alike.
+// Windows has its regular face only (micross.ttf) and makes the bold and
+// italic from it; here Liberation's own bold and italic stand in as well.
 void installWindowsFonts()
 {
     const QString bitmapFace = QStringLiteral("/usr/share/wine/fonts/sserife.fon");
@@ -123,9 +129,23 @@ void installWindowsFonts()
     QCOMPARE(setRegistryValue(QStringLiteral("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"),
                               QStringLiteral("MS Sans Serif 8,10,12,14,18,24"), QStringLiteral("sserife.fon")),
              0);
-    QCOMPARE(setRegistryValue(QStringLiteral("HKCU\\Software\\Wine\\Fonts\\Replacements"),
-                              QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans")),
-             0);
+    // Debian 13 keeps the faces of fonts-liberation2 in fonts-liberation's folder.
+    const QString liberation = QFileInfo::exists(QStringLiteral("/usr/share/fonts/truetype/liberation2"))
+            ? QStringLiteral("/usr/share/fonts/truetype/liberation2")
+            : QStringLiteral("/usr/share/fonts/truetype/liberation");
+    for (const char *style : {"Regular", "Bold", "Italic"}) {
+        const QString face = QStringLiteral("%1/LiberationSans-%2.ttf").arg(liberation, QLatin1String(style));
+        const QString file = QStringLiteral("micross-%1.ttf").arg(QLatin1String(style));
+        x11::tool(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral(WINDOWS_FONT), face, fonts + u'/' + file, QStringLiteral("Microsoft Sans Serif")});
+        QVERIFY2(QFileInfo(fonts + u'/' + file).isFile(), qPrintable(face + QStringLiteral(" not copied")));
+        const QString entry = QLatin1String(style) == QLatin1String("Regular")
+                ? QStringLiteral("Microsoft Sans Serif (TrueType)")
+                : QStringLiteral("Microsoft Sans Serif %1 (TrueType)").arg(QLatin1String(style));
+        QCOMPARE(setRegistryValue(QStringLiteral("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"),
+                                  entry, file),
+                 0);
+    }
 }
 
 // velkaris.exe started under Wine, as a user double-clicks it. Wine sometimes
