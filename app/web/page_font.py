@@ -40,7 +40,7 @@ def renamed(font):
     names.removeNames(nameID=TRADEMARK)
     names.removeNames(nameID=TYPOGRAPHIC_FAMILY)
     names.removeNames(nameID=TYPOGRAPHIC_STYLE)
-    for name_id, text in ((FAMILY_ID, FAMILY), (UNIQUE, f"{full}; {version}; cut from Liberation Sans"),
+    for name_id, text in ((FAMILY_ID, FAMILY), (UNIQUE, f"{full}; {version}"),
                           (FULL, full), (POSTSCRIPT, full.replace(" ", "") if style == "Regular"
                                           else f"{FAMILY.replace(' ', '')}-{style.replace(' ', '')}")):
         names.removeNames(nameID=name_id)
