@@ -90,7 +90,7 @@ class Engine:
         editor = subprocess.Popen([TEXT_EDITOR, text], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         try:
             window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Text editor$").split()[0]
-            # Below the page's window, above the browser's.
+            # Low on the screen, clear of the page, raised over the browser.
             xdotool("windowmove", "--sync", window, 40, 1040)
             xdotool("windowactivate", "--sync", window)
             # Pressed on the selected text, pulled out past the drag distance.
