@@ -2,29 +2,23 @@
 """A stand-in for Windows' Microsoft Sans Serif in the Windows tests' prefix:
     windows_font.py SOURCE.ttf OUTPUT.ttf FAMILY
 copies a face (a Debian one) under the family name FAMILY, keeping its
-style (Regular, Bold, Italic), as a file Windows installs for that family. Found by its name through GDI and
-DirectWrite alike, as the real face is on Windows (Wine's font replacements
-reach GDI only)."""
+style (Regular, Bold, Italic), as a file Windows installs for that family.
+Found by its name through GDI and DirectWrite alike, as the real face is on
+Windows (Wine's font replacements reach GDI only). The renaming is the
+page's font's own (app/web/page_font.py)."""
 
+import os
 import sys
 
 from fontTools.ttLib import TTFont
 
-FAMILY, STYLE, UNIQUE, FULL, POSTSCRIPT = 1, 2, 3, 4, 6
-TYPOGRAPHIC_FAMILY, TYPOGRAPHIC_STYLE = 16, 17
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "web"))
+from page_font import renamed  # noqa: E402
 
 
 def main(source, output, family):
     font = TTFont(source)
-    names = font["name"]
-    names.removeNames(nameID=TYPOGRAPHIC_FAMILY)
-    names.removeNames(nameID=TYPOGRAPHIC_STYLE)
-    style = names.getDebugName(STYLE)
-    full = family if style == "Regular" else f"{family} {style}"
-    for name_id, text in ((FAMILY, family), (UNIQUE, full), (FULL, full),
-                          (POSTSCRIPT, f"{family}-{style}".replace(" ", ""))):
-        names.removeNames(nameID=name_id)
-        names.setName(text, name_id, 3, 1, 0x409)
+    renamed(font, family)
     font.save(output)
 
 

@@ -27,22 +27,21 @@ KEPT = [
 ]
 # The name table's entries that name the font; the rest (copyright, licence,
 # its authors) are kept as they are.
-COPYRIGHT, FAMILY_ID, STYLE, UNIQUE, FULL, VERSION, POSTSCRIPT, TRADEMARK = range(8)
+FAMILY_ID, STYLE, UNIQUE, FULL, VERSION, POSTSCRIPT, TRADEMARK = range(1, 8)
 TYPOGRAPHIC_FAMILY, TYPOGRAPHIC_STYLE = 16, 17
 
 
-def renamed(font):
+def renamed(font, family):
+    """The font, its style kept (Regular, Bold, Italic), named `family`."""
     names = font["name"]
     style = names.getDebugName(STYLE)
     version = names.getDebugName(VERSION)
-    full = FAMILY if style == "Regular" else f"{FAMILY} {style}"
-    # The trade mark entry names Liberation's owner's mark, which this font no longer carries.
-    names.removeNames(nameID=TRADEMARK)
-    names.removeNames(nameID=TYPOGRAPHIC_FAMILY)
-    names.removeNames(nameID=TYPOGRAPHIC_STYLE)
-    for name_id, text in ((FAMILY_ID, FAMILY), (UNIQUE, f"{full}; {version}"),
-                          (FULL, full), (POSTSCRIPT, full.replace(" ", "") if style == "Regular"
-                                          else f"{FAMILY.replace(' ', '')}-{style.replace(' ', '')}")):
+    full = family if style == "Regular" else f"{family} {style}"
+    # The trade mark entry names the mark of the font's maker, which a renamed font does not carry.
+    for name_id in (TRADEMARK, TYPOGRAPHIC_FAMILY, TYPOGRAPHIC_STYLE):
+        names.removeNames(nameID=name_id)
+    for name_id, text in ((FAMILY_ID, family), (UNIQUE, f"{full}; {version}"), (FULL, full),
+                          (POSTSCRIPT, f"{family}-{style}".replace(" ", ""))):
         names.removeNames(nameID=name_id)
         names.setName(text, name_id, 3, 1, 0x409)  # Windows, Unicode BMP, English
         names.setName(text, name_id, 1, 0, 0)  # Macintosh, Roman, English
@@ -59,7 +58,7 @@ def main(source, output):
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=KEPT)
     subsetter.subset(font)
-    renamed(font)
+    renamed(font, FAMILY)
     subset.save_font(font, output, options)
 
 
