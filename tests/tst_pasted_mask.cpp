@@ -1,5 +1,6 @@
 #include "pasted_mask.h"
 #include "text_bytes.h"
+#include "widget_text.h"
 
 #include <QTest>
 
@@ -160,7 +161,7 @@ void TestPastedMask::maskFromText()
     QFETCH(QString, text);
     QFETCH(int, mask);
 
-    QCOMPARE(MaskFromText(text).value_or(Refused), mask);
+    QCOMPARE(MaskFromText(StdView(text)).value_or(Refused), mask);
 }
 
 void TestPastedMask::textFromBytes_data()
@@ -197,10 +198,10 @@ void TestPastedMask::textFromBytes()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
 
-    const std::optional<QString> decoded = TextFromBytes(bytes);
+    const std::optional<std::u16string> decoded = TextFromBytes({bytes.data(), std::size_t(bytes.size())});
     QCOMPARE(decoded.has_value(), !text.isNull());
     if (decoded)
-        QCOMPARE(*decoded, text);
+        QCOMPARE(QString::fromStdU16String(*decoded), text);
 }
 
 QTEST_APPLESS_MAIN(TestPastedMask)
