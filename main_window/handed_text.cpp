@@ -39,7 +39,7 @@ std::string_view StdBytes(QByteArrayView bytes)
 std::optional<QString> DecodedText(QByteArrayView bytes)
 {
     if (const std::optional<std::u16string> text = TextFromBytes(StdBytes(bytes)))
-        return QString::fromStdU16String(*text);
+        return ToQString(*text);
     return std::nullopt;
 }
 

@@ -15,6 +15,8 @@ inline std::u16string_view StdView(QStringView text)
     return {text.utf16(), std::size_t(text.size())};
 }
 
+// Every code unit as it stands: QString::fromStdU16String reads a leading
+// U+FEFF or U+FFFE as a byte-order mark, dropping it or swapping every byte.
 inline QString ToQString(std::u16string_view text)
 {
     return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));

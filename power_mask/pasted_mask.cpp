@@ -15,10 +15,19 @@ bool IsBlank(char16_t c)
     return c == u' ' || c == u'\t';
 }
 
-// What a trimmed text loses at its ends: ASCII's white space only.
 bool IsAsciiSpace(char16_t c)
 {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// What a trimmed text loses at its ends: Unicode's spaces and line breaks, so
+// that a number copied out of a web page with a no-break space after it still
+// reads. Only between words do they count for nothing.
+bool IsSpace(char16_t c)
+{
+    return IsAsciiSpace(c) || c == u'\u0085' || c == u'\u00A0' || c == u'\u1680'
+           || (c >= u'\u2000' && c <= u'\u200A') || c == u'\u2028' || c == u'\u2029'
+           || c == u'\u202F' || c == u'\u205F' || c == u'\u3000';
 }
 
 bool IsDigit(char16_t c)
@@ -28,9 +37,9 @@ bool IsDigit(char16_t c)
 
 Text Trimmed(Text text)
 {
-    while (!text.empty() && IsAsciiSpace(text.front()))
+    while (!text.empty() && IsSpace(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && IsAsciiSpace(text.back()))
+    while (!text.empty() && IsSpace(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -101,7 +110,7 @@ std::optional<Text> SettingValue(Text command)
         TakeWordAndBlanks(command, "set");
     if (!TakeWord(command, "g_forcepowerdisable") || !TakeBlanks(command))
         return std::nullopt;
-    // Trimmed, so after the blanks something stands that is no space.
+    // The value starts with no ASCII space: a line with a form feed there sets nothing.
     if (command.empty() || IsAsciiSpace(command.front()))
         return std::nullopt;
     return command;
