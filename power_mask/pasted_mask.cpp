@@ -2,6 +2,7 @@
 
 #include "power_table.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -81,6 +82,20 @@ bool TakeWordAndBlanks(Text &text, std::string_view word)
     return true;
 }
 
+// "set", "seta", "sets" or "setu", followed by blanks.
+void TakeSetAndBlanks(Text &text)
+{
+    Text rest = text;
+    if (!TakeWord(rest, "set"))
+        return;
+    for (const std::string_view variant : {"a", "s", "u"}) {
+        if (TakeWord(rest, variant))
+            break;
+    }
+    if (TakeBlanks(rest))
+        text = rest;
+}
+
 std::optional<int> DecimalMask(Text digits)
 {
     if (digits.empty())
@@ -105,9 +120,7 @@ std::optional<Text> SettingValue(Text command)
     if (!command.empty() && (command.front() == u'/' || command.front() == u'\\'))
         command.remove_prefix(1);
     TakeWordAndBlanks(command, "rcon");
-    if (!TakeWordAndBlanks(command, "seta") && !TakeWordAndBlanks(command, "sets")
-        && !TakeWordAndBlanks(command, "setu"))
-        TakeWordAndBlanks(command, "set");
+    TakeSetAndBlanks(command);
     if (!TakeWord(command, "g_forcepowerdisable") || !TakeBlanks(command))
         return std::nullopt;
     // The value starts with no ASCII space: a line with a form feed there sets nothing.
