@@ -65,8 +65,8 @@ concept TextHolder = requires(T holder, const T cholder, std::u16string_view tex
 };
 
 // A holder's text in a form that views as std::u16string_view: the holder's own
-// result where it does (the desktop's, which shares the widget's string, so a
-// tick copies nothing), else a std::u16string made of it.
+// result where it does (the desktop's shares the widget's string, so a tick
+// copies no caption), else a std::u16string made of it.
 template <TextHolder Holder>
 auto HeldText(const Holder &holder)
 {
