@@ -394,7 +394,9 @@ void TestWindows::plantedDllsNeverRun()
     // copies of them resolve theirs before the program runs, through a search
     // that starts in its folder (Wine 8's user32.dll imports version.dll): no
     // program can choose where those come from, so they are not planted.
-    const QStringList wines = wineImportsOfKnownDlls(dllsNamed(headers, QStringLiteral("import")));
+    QStringList knownImports = dllsNamed(headers, QStringLiteral("import"));
+    knownImports.removeIf([](const QString &dll) { return !KnownDlls.contains(dll); });
+    const QStringList wines = wineImportsOfKnownDlls(knownImports);
     QStringList left;
     for (const QString &dll : std::as_const(planted)) {
         if (wines.contains(dll))
