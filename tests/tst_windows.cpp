@@ -95,10 +95,10 @@ const QStringList LoadedByName{"uxtheme.dll",  "dwmapi.dll",   "cryptbase.dll", 
                                "textshaping.dll", "msimg32.dll", "dbghelp.dll", "wintab32.dll", "opengl32.dll",
                                "d3dcompiler_47.dll"};
 
-// Loaded by Wine's own user32.dll and comctl32.dll (Wine 8 and 10) through
-// their delay imports, whose search starts in the program's folder whatever
-// SetDefaultDllDirectories said: a stand-in runs, and no program can stop it
-// under Wine. That Windows takes it from System32 only Windows can show.
+// Loaded by name by Wine's own user32.dll (Wine 8 and 10) as it starts, before
+// any code of the program runs, through a search that starts in the
+// program's folder: a stand-in runs, and no program can stop it under Wine.
+// That Windows' user32 takes it from System32 only Windows can show.
 const QStringList LoadedByWineItself{"uxtheme.dll"};
 
 // What Windows' loader reads of the .exe before any of its code runs, one
@@ -360,7 +360,8 @@ void TestWindows::exeHeaders()
     QFETCH(QString, line);
 
     const QStringList headers = peHeaders(exePath());
-    QVERIFY2(headers.contains(line), qPrintable(headers.filter(line.section(QLatin1Char(' '), 0, 0)).join(u'\n')));
+    const QStringList found = headers.filter(line.section(QLatin1Char(' '), 0, 0));
+    QVERIFY2(headers.contains(line), qPrintable(found.isEmpty() ? QStringLiteral("none") : found.join(u'\n')));
 }
 
 void TestWindows::plantedDllsNeverRun_data()
