@@ -3,7 +3,7 @@
 // of any name). The imports that are not KnownDLLs are delay-loaded (see
 // CMakeLists.txt), and before anything can load one, the search is set to
 // System32 alone: in a TLS callback, which Windows' loader calls once the
-// KnownDLLs are in and before the C runtime starts, so before any static
+// static imports (KnownDLLs) are in and before the C runtime starts, so before any static
 // constructor of Qt and any system library the program calls loads a DLL by name.
 #include <windows.h>
 
@@ -22,7 +22,8 @@ void NTAPI SearchSystem32Only(PVOID, DWORD reason, PVOID)
 } // namespace
 
 // MinGW-w64's TLS directory calls the callbacks between .CRT$XLA and .CRT$XLZ
-// in name order: .CRT$XLB comes before its own (.CRT$XLC, thread-local data).
+// in name order: .CRT$XLB comes before the C runtime's thread-local data
+// (.CRT$XLC) and winpthreads' (.CRT$XLF).
 extern "C" __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK velkarisSearchSystem32Only =
         SearchSystem32Only;
 

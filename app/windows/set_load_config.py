@@ -24,6 +24,27 @@ def checksum(data, checksum_at):
     return (total + len(data)) & 0xFFFFFFFF
 
 
+def file_offset(data, table, sections, rva):
+    for index in range(sections):
+        _, size, address, raw_size, raw = struct.unpack_from("<8sIIII", data, table + 40 * index)
+        if address <= rva < address + min(size, raw_size):
+            return raw + rva - address
+    return None
+
+
+def check_delay_imports(data, table, sections, start, end, path):
+    """Each descriptor between the two labels is one (RVA-based, naming a DLL), and a null one ends them."""
+    at = file_offset(data, table, sections, start)
+    if at is None or (end - start) % DESCRIPTOR:
+        sys.exit(f"{path}: no delay import descriptors between the labels")
+    for offset in range(at, at + end - start, DESCRIPTOR):
+        attributes, name = struct.unpack_from("<II", data, offset)
+        if attributes != 1 or file_offset(data, table, sections, name) is None:
+            sys.exit(f"{path}: something other than a delay import descriptor between the labels")
+    if any(data[at + end - start:at + end - start + DESCRIPTOR]):
+        sys.exit(f"{path}: the delay import descriptors end in no null one")
+
+
 def main():
     path = sys.argv[1]
     with open(path, "rb") as file:
@@ -47,6 +68,7 @@ def main():
         sys.exit(f"{path}: no .lcfg section, which holds the load configuration")
     size = struct.unpack_from("<I", data, raw)[0]
     start, end = struct.unpack_from("<QQ", data, raw + size)
+    check_delay_imports(data, table, sections, start - image_base, end - image_base, path)
     for entry, value in ((LOAD_CONFIG, (address, size)),
                          (DELAY_IMPORT, (start - image_base, end + DESCRIPTOR - start))):
         if struct.unpack_from("<II", data, directories + 8 * entry) not in ((0, 0), value):
