@@ -418,17 +418,20 @@ void TestWindows::plantedDllsNeverRun()
 
     // A stand-in lacks the functions of the DLL it replaces: one that ran
     // may end the program, so its markers are read first.
-    const auto ran = [&downloads] {
+    const auto markers = [&downloads](bool loadedByWine) {
         QStringList names;
         for (const QFileInfo &marker :
              QDir(downloads.path()).entryInfoList({QStringLiteral("*.ran")}, QDir::Files, QDir::Name)) {
-            if (LoadedByWineItself.contains(marker.completeBaseName().toLower()))
-                qInfo("ran, loaded by Wine's own libraries: %s", qPrintable(marker.completeBaseName()));
-            else
+            if (LoadedByWineItself.contains(marker.completeBaseName().toLower()) == loadedByWine)
                 names << marker.completeBaseName();
         }
         return names;
     };
+    const auto ran = [&markers] { return markers(false); };
+    const auto sayWhatWineRan = qScopeGuard([&markers] {
+        if (const QStringList names = markers(true); !names.isEmpty())
+            qInfo("ran, loaded by Wine's own libraries: %s", qPrintable(names.join(u' ')));
+    });
     if (startedFrom == QLatin1String("a console")) {
         QProcess program;
         program.setProcessEnvironment(environment);
