@@ -68,6 +68,80 @@ const QSet<QString> SystemDlls{
         "api-ms-win-core-synch-l1-2-0.dll", "api-ms-win-core-winrt-l1-1-0.dll",
         "api-ms-win-core-winrt-string-l1-1-0.dll"};
 
+// The KnownDLLs of Windows 10 and 11 (the Session Manager's KnownDLLs key),
+// which the loader always takes from System32, whatever folder the program
+// is in, and with them the DLLs they depend on.
+const QSet<QString> KnownDlls{
+        "advapi32.dll", "clbcatq.dll", "combase.dll",  "comdlg32.dll", "coml2.dll",    "difxapi.dll",
+        "gdi32.dll",    "gdiplus.dll", "imagehlp.dll", "imm32.dll",    "kernel32.dll", "msctf.dll",
+        "msvcrt.dll",   "normaliz.dll", "nsi.dll",     "ole32.dll",    "oleaut32.dll", "psapi.dll",
+        "rpcrt4.dll",   "sechost.dll", "setupapi.dll", "shcore.dll",   "shell32.dll",  "shlwapi.dll",
+        "user32.dll",   "wldap32.dll", "ws2_32.dll"};
+
+// An API set names no file: the loader maps it to its host DLL through its
+// own schema, never through a folder.
+bool isApiSet(const QString &dll)
+{
+    return dll.startsWith(QLatin1String("api-ms-win-")) || dll.startsWith(QLatin1String("ext-ms-win-"));
+}
+
+// DLLs that Windows' own libraries load by name as a program starts and opens
+// its window (user32 and comctl32 the theme's uxtheme, the desktop window
+// manager's dwmapi, the crypto provider's cryptbase, ...), beside those the
+// program imports: each one a file of that name in the program's folder
+// would stand in for.
+const QStringList LoadedByName{"uxtheme.dll",  "dwmapi.dll",   "cryptbase.dll", "version.dll", "winmm.dll",
+                               "cryptsp.dll",  "profapi.dll",  "propsys.dll",   "oleacc.dll",  "uiautomationcore.dll",
+                               "textshaping.dll", "msimg32.dll", "dbghelp.dll", "wintab32.dll", "opengl32.dll",
+                               "d3dcompiler_47.dll"};
+
+// Loaded by name by Wine's own user32.dll (Wine 8 and 10) as it starts, before
+// any code of the program runs, through a search that starts in the
+// program's folder: a stand-in runs, and no program can stop it under Wine.
+// That Windows' user32 takes it from System32 only Windows can show.
+const QStringList LoadedByWineItself{"uxtheme.dll"};
+
+// What Windows' loader reads of the .exe before any of its code runs, one
+// fact a line (tests/pe_headers.py: "import KERNEL32.dll",
+// "characteristic NX_COMPAT", "dependent-load-flags 0x800", ...).
+QStringList peHeaders(const QString &exe)
+{
+    return x11::tool(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PE_HEADERS), exe}, {}, 60000)
+            .split(QLatin1Char('\n'));
+}
+
+// The DLLs of one kind ("import", "delay-import") that the headers name, in lower case.
+QStringList dllsNamed(const QStringList &headers, const QString &kind)
+{
+    QStringList dlls;
+    for (const QString &line : headers) {
+        if (line.startsWith(kind + QLatin1Char(' ')))
+            dlls << line.mid(kind.size() + 1).toLower();
+    }
+    return dlls;
+}
+
+// What Wine's own copies of these KnownDLLs import, and those imports
+// theirs, in lower case: Wine's 64-bit DLLs are PE files of its own.
+QStringList wineImportsOfKnownDlls(const QStringList &knownDlls)
+{
+    const QDir wineDlls(QStringLiteral("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"));
+    static const QRegularExpression dllName(QStringLiteral("DLL Name: (\\S+)"));
+    QStringList seen;
+    QStringList next = knownDlls;
+    while (!next.isEmpty()) {
+        const QString dll = next.takeFirst();
+        if (seen.contains(dll) || !wineDlls.exists(dll))
+            continue;
+        seen << dll;
+        const QString headers = x11::tool(QStringLiteral("x86_64-w64-mingw32-objdump"),
+                                          {QStringLiteral("-p"), wineDlls.filePath(dll)});
+        for (const QRegularExpressionMatch &match : dllName.globalMatch(headers))
+            next << match.captured(1).toLower();
+    }
+    return seen;
+}
+
 // Wine, in a prefix of the tests' own (WINEPREFIX in the session's private home).
 QProcessEnvironment WineEnvironment()
 {
@@ -157,10 +231,10 @@ class Velkaris : public x11::Program
 public:
     explicit Velkaris(int dpi = 96, const QProcessEnvironment &environment = WineEnvironment(),
                       QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel,
-                      const QStringList &arguments = {})
+                      const QStringList &arguments = {}, const QString &exe = exePath())
         : x11::Program(dpi / 96.0)
     {
-        start(QStringList{QStringLiteral("wine"), exePath()} + arguments, environment, channels);
+        start(QStringList{QStringLiteral("wine"), exe} + arguments, environment, channels);
         QElapsedTimer clock;
         clock.start();
         if (!findWindow(QStringLiteral("Velkaris"), false, 30000)) {
@@ -170,7 +244,7 @@ public:
             process.waitForFinished(3000);
             wine({QStringLiteral("wineserver"), QStringLiteral("-k")});
             wine({QStringLiteral("wineserver"), QStringLiteral("-w")});
-            process.start(QStringLiteral("wine"), QStringList{exePath()} + arguments);
+            process.start(QStringLiteral("wine"), QStringList{exe} + arguments);
             clock.restart();
             findWindow(QStringLiteral("Velkaris"), false, 30000);
         }
@@ -209,6 +283,10 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void exeImportsOnlyWindowsDlls();
+    void exeHeaders_data();
+    void exeHeaders();
+    void plantedDllsNeverRun_data();
+    void plantedDllsNeverRun();
     void exeCarriesItsResources_data();
     void exeCarriesItsResources();
     void zipHoldsTheProgramAndItsLicences();
@@ -250,14 +328,130 @@ void TestWindows::exeImportsOnlyWindowsDlls()
 {
     const QString headers = x11::tool(QStringLiteral("x86_64-w64-mingw32-objdump"), {QStringLiteral("-p"), exePath()});
     QVERIFY2(headers.contains(QLatin1String("(Windows GUI)")), "not a GUI program: a console window would open");
-    static const QRegularExpression dllName(QStringLiteral("DLL Name: (\\S+)"));
-    QStringList imports;
-    for (const QRegularExpressionMatch &match : dllName.globalMatch(headers))
-        imports << match.captured(1).toLower();
+    const QStringList pe = peHeaders(exePath());
+    const QStringList imports = dllsNamed(pe, QStringLiteral("import"));
+    const QStringList delayed = dllsNamed(pe, QStringLiteral("delay-import"));
     QVERIFY(imports.contains(QLatin1String("kernel32.dll")));
-    for (const QString &dll : std::as_const(imports))
+    // Found before any code of the program runs: only what no folder can replace.
+    for (const QString &dll : imports) {
+        QVERIFY2(KnownDlls.contains(dll) || isApiSet(dll),
+                 qPrintable(dll + QStringLiteral(" is imported, not delay-loaded, and is no KnownDLL")));
+    }
+    for (const QString &dll : delayed)
         QVERIFY2(SystemDlls.contains(dll), qPrintable(dll + QStringLiteral(" is not one of Windows' own DLLs")));
     qInfo("imports: %s", qPrintable(imports.join(QLatin1Char(' '))));
+    qInfo("delay-loaded: %s", qPrintable(delayed.join(QLatin1Char(' '))));
+}
+
+void TestWindows::exeHeaders_data()
+{
+    QTest::addColumn<QString>("line"); // as tests/pe_headers.py prints it
+
+    QTest::newRow("ASLR: relocatable") << "characteristic DYNAMIC_BASE";
+    QTest::newRow("ASLR: anywhere in 64-bit addresses") << "characteristic HIGH_ENTROPY_VA";
+    QTest::newRow("DEP: no code run from data") << "characteristic NX_COMPAT";
+    // LOAD_LIBRARY_SEARCH_SYSTEM32, for what the loader resolves before any code runs
+    QTest::newRow("load configuration: imports from System32 only") << "dependent-load-flags 0x800";
+    QTest::newRow("checksum: the file's own, after the build set the load configuration") << "checksum consistent";
+}
+
+void TestWindows::exeHeaders()
+{
+    QFETCH(QString, line);
+
+    const QStringList headers = peHeaders(exePath());
+    const QStringList found = headers.filter(line.section(QLatin1Char(' '), 0, 0));
+    QVERIFY2(headers.contains(line), qPrintable(found.isEmpty() ? QStringLiteral("none") : found.join(u'\n')));
+}
+
+void TestWindows::plantedDllsNeverRun_data()
+{
+    QTest::addColumn<QString>("startedFrom");
+
+    QTest::newRow("--version, from a console") << "a console";
+    QTest::newRow("its window: Heal ticked and its command copied") << "a window";
+}
+
+// A stand-in for each DLL the .exe names and each that Windows' libraries
+// load by name, put beside it, as a web page can drop one into the Downloads
+// folder the zip was unpacked in; Wine is told to prefer a DLL found in the
+// search path to its own (n,b), which is Windows' order for any DLL that is
+// no KnownDLL. Whatever the program loads comes from System32, so no stand-in
+// runs its DllMain, which would leave a marker.
+void TestWindows::plantedDllsNeverRun()
+{
+    QFETCH(QString, startedFrom);
+
+    const QTemporaryDir downloads;
+    const QString exe = downloads.filePath(QStringLiteral("velkaris.exe"));
+    QVERIFY(QFile::copy(exePath(), exe));
+    const QStringList headers = peHeaders(exe);
+    QStringList planted = dllsNamed(headers, QStringLiteral("import")) + dllsNamed(headers, QStringLiteral("delay-import"));
+    planted.removeIf([](const QString &dll) { return KnownDlls.contains(dll) || isApiSet(dll); });
+    planted += LoadedByName;
+    planted.removeDuplicates();
+    planted.sort();
+    // Windows loads a KnownDLL's own imports with it, from System32. Wine's
+    // copies of them resolve theirs before the program runs, through a search
+    // that starts in its folder (Wine 8's user32.dll imports version.dll): no
+    // program can choose where those come from, so they are not planted.
+    QStringList knownImports = dllsNamed(headers, QStringLiteral("import"));
+    knownImports.removeIf([](const QString &dll) { return !KnownDlls.contains(dll); });
+    const QStringList wines = wineImportsOfKnownDlls(knownImports);
+    QStringList left;
+    for (const QString &dll : std::as_const(planted)) {
+        if (wines.contains(dll))
+            left << dll;
+    }
+    planted.removeIf([&wines](const QString &dll) { return wines.contains(dll); });
+    if (!left.isEmpty())
+        qInfo("not planted, as Wine's own KnownDLLs import them: %s", qPrintable(left.join(u' ')));
+    QStringList names;
+    for (const QString &dll : std::as_const(planted)) {
+        QVERIFY2(QFile::copy(QStringLiteral(PLANTED_DLL), downloads.filePath(dll)), qPrintable(dll));
+        names << dll.chopped(4);
+    }
+    qInfo("planted: %s", qPrintable(names.join(QLatin1Char(' '))));
+    QProcessEnvironment environment = WineEnvironment();
+    environment.insert(QStringLiteral("WINEDLLOVERRIDES"), environment.value(QStringLiteral("WINEDLLOVERRIDES"))
+                                                                   + u';' + names.join(u',') + QStringLiteral("=n,b"));
+
+    // A stand-in lacks the functions of the DLL it replaces: one that ran
+    // may end the program, so its markers are read first.
+    const auto markers = [&downloads](bool loadedByWine) {
+        QStringList names;
+        for (const QFileInfo &marker :
+             QDir(downloads.path()).entryInfoList({QStringLiteral("*.ran")}, QDir::Files, QDir::Name)) {
+            if (LoadedByWineItself.contains(marker.completeBaseName().toLower()) == loadedByWine)
+                names << marker.completeBaseName();
+        }
+        return names;
+    };
+    const auto ran = [&markers] { return markers(false); };
+    const auto sayWhatWineRan = qScopeGuard([&markers] {
+        if (const QStringList names = markers(true); !names.isEmpty())
+            qInfo("ran, loaded by Wine's own libraries: %s", qPrintable(names.join(u' ')));
+    });
+    if (startedFrom == QLatin1String("a console")) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral("wine"), {QStringLiteral(WINDOWS_START), QStringLiteral("console"),
+                                               windowsPath(exe), QStringLiteral("--version")});
+        QVERIFY(program.waitForFinished(60000));
+        QVERIFY2(ran().isEmpty(), qPrintable(QStringLiteral("planted DLLs ran: ") + ran().join(u' ')));
+        const QString shown = QString::fromUtf8(program.readAllStandardOutput());
+        QVERIFY2(shown.contains(QLatin1String("velkaris 1.0")), qPrintable(shown));
+        QCOMPARE(program.exitCode(), 0);
+        return;
+    }
+    Velkaris velkaris(96, environment, QProcess::ForwardedErrorChannel, {}, exe);
+    QVERIFY2(ran().isEmpty(), qPrintable(QStringLiteral("planted DLLs ran: ") + ran().join(u' ')));
+    QVERIFY(velkaris.isOpen());
+    velkaris.click(HealBox);
+    copyCommand(velkaris);
+    QTRY_COMPARE_WITH_TIMEOUT(x11::selection(QStringLiteral("clipboard")), command(QStringLiteral("1")), 30000);
+    // What a window's work loads later (the theme, the desktop window manager) as well.
+    QVERIFY2(ran().isEmpty(), qPrintable(QStringLiteral("planted DLLs ran: ") + ran().join(u' ')));
 }
 
 void TestWindows::exeCarriesItsResources_data()
