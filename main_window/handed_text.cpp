@@ -67,12 +67,16 @@ QList<QUrl> UrlsIn(const QByteArray &list)
     return urls;
 }
 
-// Text in UTF-8 as the holder sent it, where it says so: Qt on X11 turns any
-// other text into a QString and back into bytes, three copies of it at once.
+// The format to ask for text in, if the holder offers text: UTF-8 as the
+// holder sent it where it says so, as Qt on X11 turns any other text into a
+// QString and back into bytes, three copies of it at once.
 QString TextFormat(const QStringList &offered)
 {
-    const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
-    return offered.contains(utf8) ? utf8 : QStringLiteral("text/plain");
+    for (const QString &format : {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")}) {
+        if (offered.contains(format))
+            return format;
+    }
+    return {};
 }
 
 } // namespace
@@ -86,9 +90,10 @@ HandedText TextFromMimeData(const QMimeData *data, HandedBy way)
     const QString tooLong = QStringLiteral("%1 holds more than %2 MB of text; a mask is read from %2 MB at most.")
                                     .arg(holder, LimitInMegabytes());
     // On X11 each of QMimeData's readers (urls(), text(), data()) asks the
-    // holder again, and waits seconds for one that does not answer: the
-    // formats on offer are asked for once, the data of one of them once, and
-    // it is held once, as bytes.
+    // holder again, its formats too while it has not named them, and waits
+    // five seconds for one that does not answer: the formats on offer are
+    // asked for once, the data of one of them once, and it is held once, as
+    // bytes. A holder that names no format is asked nothing more.
     const QStringList offered = data->formats();
     // A file manager offers files as URLs, and often their paths as text too.
     if (offered.contains(QLatin1String("text/uri-list"))) {
@@ -102,9 +107,13 @@ HandedText TextFromMimeData(const QMimeData *data, HandedBy way)
         }
         if (urls.size() == 1)
             return TextFromUrl(urls.first());
-        // A browser offers its clipboard's text beside an empty list of files.
+        // A browser offers its clipboard's text beside an empty list of files:
+        // the one case of a second question.
     }
-    const QByteArray bytes = data->data(TextFormat(offered));
+    const QString format = TextFormat(offered);
+    if (format.isEmpty())
+        return {QString(), holder, QString()};
+    const QByteArray bytes = data->data(format);
     if (bytes.size() > LongestMaskText)
         return Problem(tooLong);
     // Bytes from a program that offers text only as bytes may be UTF-16.
