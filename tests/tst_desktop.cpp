@@ -1621,6 +1621,10 @@ void TestDesktop::hugePasteHeldOnce_data()
 void TestDesktop::hugePasteHeldOnce()
 {
     QFETCH(QString, target);
+#if defined(__SANITIZE_ADDRESS__)
+    // Built with the tests: its quarantine keeps freed memory, its shadow adds to it.
+    QSKIP("the program's peak memory means nothing under AddressSanitizer");
+#endif
 
     constexpr qint64 Size = 200 * 1000 * 1000;
     QTemporaryDir folder;
