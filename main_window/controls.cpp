@@ -178,6 +178,9 @@ Notice::Notice(QWidget *window)
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setMargin(8);
     setWordWrap(true);
+    // The text quotes names from outside, a file's or a URL's: as markup, a
+    // name could load pictures and files or forge the sentence.
+    setTextFormat(Qt::PlainText);
     expiry->setSingleShot(true);
     expiry->setInterval(NoticeLifetime);
     connect(expiry, &QTimer::timeout, this, &QWidget::hide);

@@ -1,11 +1,11 @@
 #include "handed_text.h"
 
 #include "pasted_mask.h"
+#include "plain_file.h"
 #include "refusals.h"
 #include "text_bytes.h"
 #include "widget_text.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -22,14 +22,6 @@ HandedText Problem(const QString &sentence)
     return {QString(), QString(), sentence};
 }
 
-// A URL's host "localhost" names this computer, as no host does.
-QString LocalPath(QUrl url)
-{
-    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        url.setHost(QString());
-    return url.toLocalFile();
-}
-
 // Bytes as the standard library's view, without a copy.
 std::string_view StdBytes(QByteArrayView bytes)
 {
@@ -43,6 +35,58 @@ std::optional<QString> DecodedText(QByteArrayView bytes)
     return std::nullopt;
 }
 
+// Two separators open a network path on Windows ("//host/share", "\\host"),
+// whatever the URL's host said.
+bool NamesNetworkPath(const QString &path)
+{
+    const auto separator = [](QChar c) { return c == u'/' || c == u'\\'; };
+    return path.size() >= 2 && separator(path.at(0)) && separator(path.at(1));
+}
+
+// The one local file that a URL names, or why it is not read. A file URL's
+// host is another computer's name, whose files Windows would fetch over the
+// network; none, or "localhost", names this one.
+HandedText TextFromUrl(const QUrl &url)
+{
+    const QString shown = url.toDisplayString();
+    if (!url.isLocalFile())
+        return Problem(ToQString(NotLocalSentence(StdView(shown))));
+    QUrl local = url;
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        local.setHost(QString());
+    if (!local.host().isEmpty()) {
+        return Problem(ToQString(OtherComputerSentence(StdView(shown), StdView(url.host()))));
+    }
+    const QString path = local.toLocalFile();
+    if (NamesNetworkPath(path))
+        return Problem(ToQString(NetworkPathSentence(StdView(shown))));
+    return TextFromFile(path, QFileInfo(path).fileName());
+}
+
+// The URLs of a text/uri-list, one a line, as Qt reads them.
+QList<QUrl> UrlsIn(const QByteArray &list)
+{
+    QList<QUrl> urls;
+    for (const QByteArray &line : list.split('\n')) {
+        const QByteArray url = line.trimmed();
+        if (!url.isEmpty() && !url.startsWith('#'))
+            urls << QUrl::fromEncoded(url);
+    }
+    return urls;
+}
+
+// The format to ask for text in, if the holder offers text: UTF-8 as the
+// holder sent it where it says so, as Qt on X11 turns any other text into a
+// QString and back into bytes, three copies of it at once.
+QString TextFormat(const QStringList &offered)
+{
+    for (const QString &format : {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")}) {
+        if (offered.contains(format))
+            return format;
+    }
+    return {};
+}
+
 } // namespace
 
 HandedText TextFromMimeData(const QMimeData *data, HandedBy way)
@@ -50,58 +94,61 @@ HandedText TextFromMimeData(const QMimeData *data, HandedBy way)
     const QString holder = ToQString(way == HandedBy::Clipboard ? ClipboardHolder : DroppedTextHolder);
     if (!data)
         return {QString(), holder, QString()};
+    const QString tooLong = ToQString(TooLongSentence(StdView(holder)));
+    // On X11 each of QMimeData's readers (urls(), text(), data()) asks the
+    // holder again, its formats too while it has not named them, and waits
+    // five seconds for one that does not answer: the formats on offer are
+    // asked for once, the data of one of them once, and it is held once, as
+    // bytes. A holder that names no format is asked nothing more.
+    const QStringList offered = data->formats();
     // A file manager offers files as URLs, and often their paths as text too.
-    // A browser offers its clipboard's text beside an empty list of files.
-    const QList<QUrl> urls = data->urls();
-    if (urls.isEmpty()) {
-        const QString text = data->text();
-        // Qt reads plain text as UTF-8; a NUL in it means the bytes were in
-        // another encoding, as UTF-16 from a program that offers only bytes.
-        if (!text.contains(QChar(0)))
-            return {text, holder, QString()};
-        if (const std::optional<QString> decoded = DecodedText(data->data(QStringLiteral("text/plain"))))
-            return {*decoded, holder, QString()};
-        return Problem(ToQString(NotTextSentence(way == HandedBy::Clipboard ? HandedOver::Clipboard
-                                                                            : HandedOver::Drop)));
+    if (offered.contains(QLatin1String("text/uri-list"))) {
+        const QByteArray list = data->data(QStringLiteral("text/uri-list"));
+        if (list.size() > LongestMaskText)
+            return Problem(tooLong);
+        const QList<QUrl> urls = UrlsIn(list);
+        if (urls.size() > 1) {
+            return Problem(ToQString(ManyFilesSentence(std::size_t(urls.size()))));
+        }
+        if (urls.size() == 1)
+            return TextFromUrl(urls.first());
+        // A browser offers its clipboard's text beside an empty list of files:
+        // the one case of a second question.
     }
-    if (urls.size() != 1) {
-        return Problem(ToQString(ManyFilesSentence(std::size_t(urls.size()))));
-    }
-    const QUrl &url = urls.first();
-    if (!url.isLocalFile()) {
-        return Problem(ToQString(NotLocalSentence(StdView(url.toDisplayString()))));
-    }
-    const QString path = LocalPath(url);
-    return TextFromFile(path, QFileInfo(path).fileName());
+    const QString format = TextFormat(offered);
+    if (format.isEmpty())
+        return {QString(), holder, QString()};
+    const QByteArray bytes = data->data(format);
+    if (bytes.size() > LongestMaskText)
+        return Problem(tooLong);
+    // Bytes from a program that offers text only as bytes may be UTF-16.
+    if (const std::optional<QString> text = DecodedText(bytes))
+        return {*text, holder, QString()};
+    return Problem(ToQString(NotTextSentence(way == HandedBy::Clipboard ? HandedOver::Clipboard : HandedOver::Drop)));
 }
 
 HandedText TextFromFile(const QString &path, const QString &shownName)
 {
     const QString name = Quoted(shownName);
-    const QFileInfo info(path);
-    if (info.isDir())
+    const PlainFile file = ReadPlainFile(path, LongestMaskText);
+    switch (file.found) {
+    case PlainFile::Found::Folder:
         return Problem(ToQString(FolderSentence(StdView(name))));
-    // A pipe or a device could block the window forever, or never end.
-    if (info.exists() && !info.isFile())
+    case PlainFile::Found::NotPlain:
+        // A pipe or a device could block the window forever, or never end.
         return Problem(ToQString(NotPlainFileSentence(StdView(name))));
-    const QString tooLong = ToQString(FileTooLongSentence(StdView(name)));
-    if (info.size() > LongestMaskText)
-        return Problem(tooLong);
-    QFile file(path);
-    // Qt reads file names as UTF-8; bytes that are not valid in it became
-    // U+FFFD, which names no file.
-    if (!info.exists() && path.contains(QChar::ReplacementCharacter)) {
-        return Problem(ToQString(FileNameNotUtf8Sentence(StdView(name))));
+    case PlainFile::Found::TooLong:
+        return Problem(ToQString(FileTooLongSentence(StdView(name))));
+    case PlainFile::Found::Unreadable:
+        // Qt reads file names as UTF-8; bytes that are not valid in it became
+        // U+FFFD, which names no file.
+        if (file.missing && path.contains(QChar::ReplacementCharacter))
+            return Problem(ToQString(FileNameNotUtf8Sentence(StdView(name))));
+        return Problem(ToQString(UnreadableSentence(StdView(name), StdView(file.error))));
+    case PlainFile::Found::Bytes:
+        break;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        return Problem(ToQString(UnreadableSentence(StdView(name), StdView(file.errorString()))));
-    // Bounded even if the file grows while it is read.
-    const QByteArray bytes = file.read(LongestMaskText + 1);
-    if (bytes.size() > LongestMaskText)
-        return Problem(tooLong);
-    if (file.error() != QFileDevice::NoError)
-        return Problem(ToQString(UnreadableSentence(StdView(name), StdView(file.errorString()))));
-    const std::optional<QString> text = DecodedText(bytes);
+    const std::optional<QString> text = DecodedText(file.bytes);
     if (!text)
         return Problem(ToQString(FileNotTextSentence(StdView(name))));
     return {*text, name, QString(), true};
@@ -118,7 +165,5 @@ QString WhyNoMask(const HandedText &handed)
 {
     if (!handed.problem.isEmpty())
         return handed.problem;
-    if (handed.text.size() > LongestMaskText)
-        return ToQString(TooLongSentence(StdView(handed.holder)));
     return ToQString(NoMaskSentence(StdView(handed.holder), handed.file));
 }

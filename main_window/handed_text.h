@@ -20,12 +20,14 @@ struct HandedText
 enum class HandedBy { Clipboard, Drop };
 
 // The plain text that the data holds or, where it names files, the one local
-// file it names, read as text. Text offered as bytes in another encoding
-// than Qt read it in, as UTF-16, is decoded as a file's would be.
+// file it names, read as text. Asks the data's holder for one format, once,
+// and decodes its bytes as a file's: UTF-8, or UTF-16 where a program offers
+// that. Data of more than LongestMaskText bytes is refused unread.
 HandedText TextFromMimeData(const QMimeData *data, HandedBy way);
 
 // The file's text, read up to LongestMaskText bytes and decoded as UTF-8 or
-// UTF-16. `shownName` is how the sentences name it.
+// UTF-16, if what the path names when it is opened is a plain file.
+// `shownName` is how the sentences name it.
 HandedText TextFromFile(const QString &path, const QString &shownName);
 
 // The mask the text holds, if any.

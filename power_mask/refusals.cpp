@@ -69,6 +69,17 @@ std::u16string NotLocalSentence(std::u16string_view shownUrl)
     return Joined({QuotedName(shownUrl), u" is not a file on this computer; only local files are read."});
 }
 
+std::u16string OtherComputerSentence(std::u16string_view shownUrl, std::u16string_view host)
+{
+    return Joined({QuotedName(shownUrl), u" is a file on the computer ", QuotedName(host),
+                   u", not on this one; only local files are read."});
+}
+
+std::u16string NetworkPathSentence(std::u16string_view shownUrl)
+{
+    return Joined({QuotedName(shownUrl), u" is a file on another computer, not on this one; only local files are read."});
+}
+
 std::u16string FolderSentence(std::u16string_view holder)
 {
     return Joined({holder, u" is a folder, not a server configuration."});

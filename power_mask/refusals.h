@@ -21,6 +21,9 @@ std::u16string NotTextSentence(HandedOver way);
 // Files that are not read.
 std::u16string ManyFilesSentence(std::size_t files);
 std::u16string NotLocalSentence(std::u16string_view shownUrl);
+// A file URL that names another computer, by its host or as a network path.
+std::u16string OtherComputerSentence(std::u16string_view shownUrl, std::u16string_view host);
+std::u16string NetworkPathSentence(std::u16string_view shownUrl);
 std::u16string FolderSentence(std::u16string_view holder);
 std::u16string NotPlainFileSentence(std::u16string_view holder);
 std::u16string FileTooLongSentence(std::u16string_view holder);

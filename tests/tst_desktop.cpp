@@ -4,6 +4,8 @@
 #include "design_checks.h"
 #include "x11_program.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QDrag>
@@ -20,14 +22,18 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -107,6 +113,84 @@ QString copiedCommand(const Velkaris &velkaris)
     return Velkaris::selection(QStringLiteral("clipboard"));
 }
 
+// This test program as a window that text or files are dragged out of,
+// another client on the same display. It stays while it is in scope: the
+// drop's reader may ask for the data after the drag is over.
+class DragSource
+{
+public:
+    // Drags `data` onto `at` in Velkaris: xdotool moves the real pointer and
+    // lets go. Gives what the drag's source is told once it is over.
+    Qt::DropAction dragOnto(const Velkaris &velkaris, QPointF at, QMimeData *data);
+
+private:
+    QWindow source;
+};
+
+Qt::DropAction DragSource::dragOnto(const Velkaris &velkaris, QPointF at, QMimeData *data)
+{
+    source.setFlag(Qt::FramelessWindowHint);
+    source.setGeometry(1300, 900, 100, 100);
+    source.show();
+    if (!QTest::qWaitForWindowExposed(&source))
+        return Qt::IgnoreAction;
+    const QString target = velkaris.window;
+    const QPoint to = velkaris.device(at);
+    QTimer::singleShot(300, &source, [&] {
+        velkaris.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), target,
+                          QString::number(to.x() - 20), QString::number(to.y())});
+        QTimer::singleShot(300, &source, [&] {
+            velkaris.moveTo(at);
+            QTimer::singleShot(300, &source, [&] {
+                velkaris.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+            });
+        });
+    });
+    tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1350"), QStringLiteral("950"),
+                                     QStringLiteral("mousedown"), QStringLiteral("1")});
+    auto *drag = new QDrag(&source); // Qt deletes it once the drag is over
+    drag->setMimeData(data);
+    return drag->exec(Qt::CopyAction);
+}
+
+// Puts a list of files on the clipboard as a file manager's Copy does:
+// text/uri-list, offered by xclip.
+void offerFiles(const QList<QUrl> &urls)
+{
+    QByteArray list;
+    for (const QUrl &url : urls)
+        list += url.toEncoded() + "\r\n";
+    tool(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                   QStringLiteral("-t"), QStringLiteral("text/uri-list")},
+         list);
+}
+
+QString offeredFiles()
+{
+    return tool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-t"), QStringLiteral("text/uri-list")});
+}
+
+// A file dropped from a file manager: its URL, and its path as text.
+QMimeData *droppedFile(const QUrl &url)
+{
+    auto *data = new QMimeData;
+    data->setUrls({url});
+    data->setText(url.toLocalFile());
+    return data;
+}
+
+// Whether a program holds the pipe open for reading, or waits to: only then
+// may a writer open it without waiting.
+bool pipeOpenedByAReader(const QByteArray &pipe)
+{
+    const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0)
+        return errno != ENXIO;
+    ::close(fd); // lets a reader waiting in open go on, to the pipe's end
+    return true;
+}
+
 } // namespace
 
 class TestDesktop : public QObject
@@ -149,6 +233,12 @@ private Q_SLOTS:
     void noteLeavesWithItsWindow();
     void fileNamedAtStart_data();
     void fileNamedAtStart();
+    void handedNamesReadNothing_data();
+    void handedNamesReadNothing();
+    void pasteAsksOnce_data();
+    void pasteAsksOnce();
+    void hugePasteHeldOnce_data();
+    void hugePasteHeldOnce();
 };
 
 void TestDesktop::windowManagerSeesFixedWindow_data()
@@ -874,10 +964,18 @@ void TestDesktop::touchesNothingButTheDisplay()
     QFETCH(bool, sessionBus);
 
     const QString home = QDir::homePath();
-    QFile notes(home + QStringLiteral("/notes.txt"));
-    QVERIFY(notes.open(QIODevice::WriteOnly));
-    notes.write("a user's own file\n");
-    notes.close();
+    // A user's own file, never handed over; three that are, one each way,
+    // each with its own mask.
+    const auto write = [&home](const char *name, const QByteArray &text) {
+        QFile file(home + u'/' + QLatin1String(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            qFatal("could not write %s", qPrintable(file.fileName()));
+        return file.fileName();
+    };
+    write("notes.txt", "a user's own file\n");
+    const QString named = write("named.cfg", "set g_forcePowerDisable 64\n");
+    const QString pasted = write("pasted.cfg", "set g_forcePowerDisable 8256\n");
+    const QString dropped = write("dropped.cfg", "set g_forcePowerDisable 1\n");
     const QString log = home + QStringLiteral("/.velkaris-strace.log");
     QProcess bus;
     QString busSocket;
@@ -891,9 +989,19 @@ void TestDesktop::touchesNothingButTheDisplay()
         wrapper << QStringLiteral("env") << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + address;
     }
     {
-        Velkaris velkaris(96, wrapper + QStringList{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-e"),
-                                                QStringLiteral("trace=%file,%network"), QStringLiteral("-o"), log});
+        Velkaris velkaris(wrapper + QStringList{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-e"),
+                                                QStringLiteral("trace=%file,%network"), QStringLiteral("-o"), log,
+                                                QStringLiteral(VELKARIS_BINARY), named},
+                          {}, 96, false);
         QVERIFY(velkaris.isOpen());
+        QTRY_COMPARE(copiedCommand(velkaris), command(QStringLiteral("64")));
+        offerFiles({QUrl::fromLocalFile(pasted)});
+        QTRY_COMPARE(offeredFiles(), QString::fromLatin1(QUrl::fromLocalFile(pasted).toEncoded()));
+        velkaris.keys(QStringLiteral("Tab ctrl+v")); // from the command field to a power
+        QTRY_COMPARE(copiedCommand(velkaris), command(QStringLiteral("8256")));
+        DragSource source;
+        source.dragOnto(velkaris, TeamHealCaption, droppedFile(QUrl::fromLocalFile(dropped)));
+        QTRY_COMPARE(copiedCommand(velkaris), command(QStringLiteral("1")));
         velkaris.click(AllCentre);
         velkaris.keys(QStringLiteral("alt+F4"));
         if (!velkaris.process.waitForFinished(10000))
@@ -909,10 +1017,21 @@ void TestDesktop::touchesNothingButTheDisplay()
     static const QRegularExpression quotedPath(QStringLiteral("\"(/[^\"]*)\""));
     int displayConnections = 0;
     int busConnections = 0;
+    QMap<QString, int> handedOpens;
     for (const QString &call : calls) {
         if (call.contains(QLatin1String("execve(")))
             continue;
         QVERIFY2(!call.contains(QLatin1String("notes.txt")), qPrintable(call));
+        // A handed file is opened once, to read, without waiting on it, and
+        // nothing else is done with its name.
+        const QString path = quotedPath.match(call).captured(1);
+        if (path == named || path == pasted || path == dropped) {
+            QVERIFY2(call.contains(QLatin1String("openat(AT_FDCWD, \"") + path
+                                   + QLatin1String("\", O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC) = ")),
+                     qPrintable(call));
+            ++handedOpens[path];
+            continue;
+        }
         if (call.contains(QLatin1String("socket(")))
             QVERIFY2(call.contains(QLatin1String("AF_UNIX")), qPrintable(call));
         if (call.contains(QLatin1String("connect("))) {
@@ -926,10 +1045,10 @@ void TestDesktop::touchesNothingButTheDisplay()
         if (call.contains(QRegularExpression(QStringLiteral("O_WRONLY|O_RDWR|O_CREAT"))))
             QVERIFY2(call.contains(QLatin1String("\"/dev/")), qPrintable(call));
         // In the home folder only the toolkit's hidden configuration is read.
-        const QString path = quotedPath.match(call).captured(1);
         if (path.startsWith(home + QLatin1Char('/')))
             QVERIFY2(path.mid(home.size() + 1).startsWith(QLatin1Char('.')), qPrintable(call));
     }
+    QCOMPARE(handedOpens, (QMap<QString, int>{{named, 1}, {pasted, 1}, {dropped, 1}}));
     QCOMPARE(displayConnections, 1);
     if (sessionBus)
         QVERIFY(busConnections >= 1); // the bus row shows something only if Qt goes there
@@ -1042,32 +1161,9 @@ void TestDesktop::dropMask()
     Velkaris velkaris;
     QVERIFY(velkaris.isOpen());
     bool served = false;
-    // This test program is the drag's source, another client on the same
-    // display; xdotool moves the real pointer and releases the button.
-    QWindow source;
-    source.setFlag(Qt::FramelessWindowHint);
-    source.setGeometry(1300, 900, 100, 100);
-    source.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&source));
     const int windows = velkaris.visibleWindows();
-    const QString target = velkaris.window;
-    const QPoint to = velkaris.device(TeamHealCaption);
-    QTimer::singleShot(300, &source, [&] {
-        velkaris.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), target,
-                          QString::number(to.x() - 20), QString::number(to.y())});
-        QTimer::singleShot(300, &source, [&] {
-            velkaris.moveTo(TeamHealCaption);
-            QTimer::singleShot(300, &source, [&] {
-                velkaris.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-            });
-        });
-    });
-    tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1350"), QStringLiteral("950"),
-                                     QStringLiteral("mousedown"), QStringLiteral("1")});
-    auto *data = new ServedText(text, served);
-    auto *drag = new QDrag(&source); // Qt deletes it once the drag is over
-    drag->setMimeData(data);
-    const Qt::DropAction done = drag->exec(Qt::CopyAction);
+    DragSource source;
+    const Qt::DropAction done = source.dragOnto(velkaris, TeamHealCaption, new ServedText(text, served));
     QTRY_VERIFY(served);
     // A mask is taken as a copy. A refusal does not reach this source: Qt on
     // X11 returns the answer to the drag's last move, which goes by the
@@ -1322,6 +1418,241 @@ void TestDesktop::fileNamedAtStart()
     }
     QTRY_COMPARE(copiedCommand(velkaris), command(total));
     QCOMPARE(velkaris.process.state(), QProcess::Running); // after all that, still
+}
+
+void TestDesktop::handedNamesReadNothing_data()
+{
+    QTest::addColumn<QString>("way");  // "named at start", "pasted" (a URL list) or "dropped"
+    QTest::addColumn<QString>("name"); // DIR the test's folder, without its leading slash
+
+    // A name is text: shown as markup, it would load the picture it names,
+    // here a pipe, on which the window would wait for good. A name with a
+    // slash is a path of folders, so a handed file's name spells them %2F.
+    QTest::newRow("named at start, a picture that is a pipe") << "named at start" << "/DIR/nope/<img src=/DIR/pipe>";
+    QTest::newRow("pasted, a picture that is a pipe") << "pasted" << "/DIR/nope/<img src=%2FDIR%2Fpipe>";
+    QTest::newRow("dropped, a picture that is a pipe") << "dropped" << "/DIR/nope/<img src=%2FDIR%2Fpipe>";
+    // Qt turns file://HOST/PATH into //HOST/PATH, which Windows fetches from
+    // HOST; on Linux, //DIR is the test's folder.
+    QTest::newRow("pasted, a file on another computer") << "pasted" << "file://DIR/server.cfg";
+    QTest::newRow("dropped, a file on another computer") << "dropped" << "file://DIR/server.cfg";
+}
+
+// What a name handed over holds, or what it names on another computer, is
+// never opened: a note says why nothing is read, the window goes on working,
+// nothing is ticked.
+void TestDesktop::handedNamesReadNothing()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, name);
+
+    QTemporaryDir folder;
+    QFile config(folder.filePath(QStringLiteral("server.cfg")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(ServerConfig);
+    config.close();
+    const QByteArray pipe = QFile::encodeName(folder.filePath(QStringLiteral("pipe")));
+    QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+    const QString dir = folder.path().mid(1);
+    const bool url = name.startsWith(QLatin1String("file:"));
+    QString handed = name;
+    if (url) {
+        handed.replace(QLatin1String("DIR"), dir);
+    } else {
+        const qsizetype img = handed.indexOf(QLatin1String("<img"));
+        const QString inside = way == QLatin1String("named at start") ? dir : QString(dir).replace(u'/', QLatin1String("%2F"));
+        handed = handed.left(img).replace(QLatin1String("DIR"), dir) + handed.mid(img).replace(QLatin1String("DIR"), inside);
+    }
+
+    QStringList commandLine{QStringLiteral(VELKARIS_BINARY)};
+    if (way == QLatin1String("named at start"))
+        commandLine << handed;
+    Velkaris velkaris(commandLine, {});
+    QVERIFY(velkaris.isOpen());
+    const int windows = way == QLatin1String("named at start") ? 1 : velkaris.visibleWindows();
+    const QUrl handedUrl = url ? QUrl(handed) : QUrl::fromLocalFile(handed);
+    DragSource source;
+    if (way == QLatin1String("pasted")) {
+        offerFiles({handedUrl});
+        QTRY_COMPARE(offeredFiles(), QString::fromLatin1(handedUrl.toEncoded()));
+        velkaris.keys(QStringLiteral("ctrl+v"));
+    } else if (way == QLatin1String("dropped")) {
+        source.dragOnto(velkaris, TeamHealCaption, droppedFile(handedUrl));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool opened = false;
+    // A note says why: the window and its note. The pipe is looked at
+    // meanwhile and for a while after, as a reader may come late.
+    while ((velkaris.visibleWindows() != windows + 1 || clock.elapsed() < 1500) && clock.elapsed() < 10000 && !opened) {
+        opened = pipeOpenedByAReader(pipe);
+        QTest::qWait(50);
+    }
+    QVERIFY2(!opened, "the program opened the pipe that the name holds");
+    QCOMPARE(velkaris.visibleWindows(), windows + 1);
+    // Still answering, with nothing ticked: not the file's 8256.
+    QTRY_COMPARE(copiedCommand(velkaris), command(QStringLiteral("0")));
+    QVERIFY(!pipeOpenedByAReader(pipe));
+}
+
+namespace {
+
+// The requests for the clipboard's data, its list of formats included, that
+// reach this program as the clipboard's owner, answered or not.
+class SelectionRequests : public QAbstractNativeEventFilter
+{
+public:
+    SelectionRequests() { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~SelectionRequests() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        // X11's SelectionRequest event, code 30, in the first byte of its 32
+        // as xcb hands them on; the top bit marks an event sent by a client.
+        if (type == "xcb_generic_event_t" && (static_cast<const quint8 *>(message)[0] & 0x7f) == 30)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+void TestDesktop::pasteAsksOnce_data()
+{
+    QTest::addColumn<QString>("offered"); // "text", "UTF-16 bytes" or "a file"
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<int>("requests"); // the owner's formats, then what is read
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("text") << "text" << true << 2 << "8256";
+    // Big-endian: Qt on X11 drops a last NUL from text, the high half of a
+    // little-endian character.
+    QTest::newRow("UTF-16 bytes without a mark, as some programs offer text")
+            << "UTF-16 bytes" << true << 2 << "8256";
+    QTest::newRow("a file, and its path as text, as a file manager offers it") << "a file" << true << 2 << "8256";
+    // Asked for its formats, it never says: nothing more is asked.
+    QTest::newRow("text, from an owner that stops answering") << "text" << false << 1 << "0";
+}
+
+// This test program owns the clipboard, as an editor or a file manager the
+// user copied from would, and counts what Velkaris asks of it for a Ctrl+V.
+void TestDesktop::pasteAsksOnce()
+{
+    QFETCH(QString, offered);
+    QFETCH(bool, answers);
+    QFETCH(int, requests);
+    QFETCH(QString, total);
+
+    QTemporaryDir folder;
+    QFile config(folder.filePath(QStringLiteral("server.cfg")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(ServerConfig);
+    config.close();
+    Velkaris velkaris;
+    QVERIFY(velkaris.isOpen());
+    const int windows = velkaris.visibleWindows();
+    auto *data = new QMimeData;
+    if (offered == QLatin1String("UTF-16 bytes")) {
+        data->setData(QStringLiteral("text/plain"), QByteArray("\0" "8\0" "2\0" "5\0" "6", 8));
+    } else if (offered == QLatin1String("a file")) {
+        data->setUrls({QUrl::fromLocalFile(config.fileName())});
+        data->setText(config.fileName());
+    } else {
+        data->setText(QStringLiteral("8256"));
+    }
+    // The X server takes a new owner only with a time later than the last
+    // owner's: this program's is that of its last event, which a click makes new.
+    QWindow clicked;
+    clicked.setGeometry(1300, 900, 50, 50);
+    clicked.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clicked));
+    tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1325"), QStringLiteral("925"),
+                                     QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(200);
+    QGuiApplication::clipboard()->setMimeData(data);
+    QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
+    clicked.hide();
+    velkaris.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), velkaris.window});
+    SelectionRequests asked;
+    velkaris.keys(QStringLiteral("ctrl+v"));
+    if (!answers) {
+        // Not a single event handled, as by a program that hangs; Qt's
+        // clipboard waits five seconds for each answer.
+        QThread::sleep(9);
+        QTest::qWait(300); // the requests that came meanwhile, seen now
+        QCOMPARE(asked.count, requests);
+        QCOMPARE(velkaris.visibleWindows(), windows + 1); // the note says the clipboard held no mask
+    } else {
+        QTRY_VERIFY(asked.count >= requests);
+        QTest::qWait(500); // any more would come now
+        QCOMPARE(asked.count, requests);
+        QCOMPARE(velkaris.visibleWindows(), windows);
+    }
+    QTRY_COMPARE(copiedCommand(velkaris), command(total));
+}
+
+namespace {
+
+// The most memory the process has held at once, in KiB.
+qint64 peakKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestDesktop::hugePasteHeldOnce_data()
+{
+    QTest::addColumn<QString>("target"); // the format xclip offers the text as
+
+    QTest::newRow("200 MB of text as text/plain;charset=utf-8, as GTK programs and browsers offer it")
+            << "text/plain;charset=utf-8";
+    QTest::newRow("200 MB of text as UTF8_STRING alone, as xclip and Qt programs offer it") << "UTF8_STRING";
+}
+
+// Text far past what is read is refused; meanwhile the program holds it once
+// at most, as the owner sent it.
+void TestDesktop::hugePasteHeldOnce()
+{
+    QFETCH(QString, target);
+#if defined(__SANITIZE_ADDRESS__)
+    // Built with the tests: its quarantine keeps freed memory, its shadow adds to it.
+    QSKIP("the program's peak memory means nothing under AddressSanitizer");
+#endif
+
+    constexpr qint64 Size = 200 * 1000 * 1000;
+    QTemporaryDir folder;
+    QFile huge(folder.filePath(QStringLiteral("huge.txt")));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    const QByteArray block(1000 * 1000, '7');
+    for (qint64 written = 0; written < Size; written += block.size())
+        QCOMPARE(huge.write(block), block.size());
+    huge.close();
+    Velkaris velkaris;
+    QVERIFY(velkaris.isOpen());
+    const int windows = velkaris.visibleWindows();
+    tool(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                   QStringLiteral("-t"), target, huge.fileName()}, {}, 60000);
+    QVERIFY(huge.remove()); // xclip holds it now
+    const qint64 before = peakKiB(velkaris.process.processId());
+    QElapsedTimer clock;
+    clock.start();
+    velkaris.keys(QStringLiteral("ctrl+v"));
+    QTRY_COMPARE_WITH_TIMEOUT(velkaris.visibleWindows(), windows + 1, 30000); // the note: more than 4 MB
+    const qint64 grown = peakKiB(velkaris.process.processId()) - before;
+    qInfo("refused after %lld ms; the peak grew by %lld MB", clock.elapsed(), grown / 1024);
+    if (target == QLatin1String("UTF8_STRING"))
+        QEXPECT_FAIL("", "Qt's X11 clipboard hands UTF8_STRING text over only as a QString, converted back to bytes:"
+                         " the bytes, twice their size as a QString, then the bytes again", Continue);
+    // One copy, 195 MiB, and some room; a second copy would pass 380 MiB.
+    QVERIFY2(grown < 260 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grown / 1024)));
+    QTRY_COMPARE(copiedCommand(velkaris), command(QStringLiteral("0")));
 }
 
 int main(int argc, char *argv[])

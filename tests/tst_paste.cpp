@@ -2,6 +2,7 @@
 // file; a drop is only ever a copy; text fields keep their own paste; the
 // note of a refusal stays with its window.
 #include "shown_window.h"
+#include "handed_text.h"
 #include "pasted_mask.h"
 
 #include <QAbstractButton>
@@ -9,17 +10,26 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QMimeData>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +145,9 @@ private Q_SLOTS:
     void fileNamedAtStart_data();
     void fileNamedAtStart();
     void tooLongToRead();
+    void namesAreShownAsText_data();
+    void namesAreShownAsText();
+    void fileSwappedForAPipe();
     void everyPasteKey_data();
     void everyPasteKey();
     void textFieldsKeepTheirOwn_data();
@@ -364,6 +377,25 @@ QList<QWidget *> notes(const ShownWindow &window)
     return shown;
 }
 
+// What the one note on screen says, as it shows it: its text if that shows as
+// plain text, else what is wrong, for QCOMPARE to print.
+QString noteText(const ShownWindow &window)
+{
+    const QList<QWidget *> shown = notes(window);
+    if (shown.size() != 1)
+        return QStringLiteral("(%1 notes on screen)").arg(shown.size());
+    const auto *note = qobject_cast<const QLabel *>(shown.first());
+    if (!note)
+        return QStringLiteral("(a note that is no label)");
+    if (note->textFormat() != Qt::PlainText)
+        return QStringLiteral("(shown as markup, if it looks like any) ") + note->text();
+    return note->text();
+}
+
+// The sentence that ends every "holds no mask" note.
+const QString Readable = QStringLiteral("a number from 0 to 262143, a console line that sets g_forcePowerDisable,"
+                                        " or a server configuration.");
+
 } // namespace
 
 void TestPaste::refusalIsShown_data()
@@ -401,9 +433,7 @@ void TestPaste::refusalIsShown()
     auto *note = qobject_cast<QLabel *>(shown.first());
     QVERIFY(note);
     const QString text = note->text();
-    QVERIFY2(text.contains(QStringLiteral("The %1 holds no mask").arg(source)), qPrintable(text));
-    QVERIFY2(text.contains(QLatin1String("from 0 to 262143")), qPrintable(text));
-    QVERIFY2(text.contains(QLatin1String("g_forcePowerDisable")), qPrintable(text));
+    QCOMPARE(noteText(window), QStringLiteral("The %1 holds no mask. Paste or drop ").arg(source) + Readable);
     // Over the middle of the window, inside it, covering no more than its middle.
     const QRect frame(window.form.mapToGlobal(QPoint(0, 0)), window.form.size());
     QVERIFY(frame.contains(note->geometry()));
@@ -564,21 +594,38 @@ void TestPaste::files_data()
     QTest::newRow("a configuration saved with a byte-order mark") << QStringList{"bom.cfg"} << "64" << "";
     QTest::newRow("a 66 KB configuration, the setting on its last line")
             << QStringList{"long.cfg"} << "4" << "";
-    QTest::newRow("a file without a mask") << QStringList{"motd.txt"} << "18" << "\"motd.txt\" holds no mask";
+    QTest::newRow("a file without a mask") << QStringList{"motd.txt"} << "18"
+                                           << "\"motd.txt\" holds no mask. A mask is read from " + Readable;
     QTest::newRow("UTF-16 with a byte-order mark, as Notepad saves \"Unicode\"")
             << QStringList{"notepad.cfg"} << "8256" << "";
     QTest::newRow("UTF-16 big-endian with a byte-order mark") << QStringList{"big-endian.cfg"} << "64" << "";
     QTest::newRow("UTF-16 without a byte-order mark") << QStringList{"no-mark.cfg"} << "64" << "";
     QTest::newRow("a file://localhost URL") << QStringList{"file://localhost/server.cfg"} << "8256" << "";
-    QTest::newRow("a picture") << QStringList{"icon.png"} << "18" << "\"icon.png\" is not text";
+    QTest::newRow("a file://LocalHost URL, any case") << QStringList{"file://LocalHost/server.cfg"} << "8256" << "";
+    QTest::newRow("a picture") << QStringList{"icon.png"} << "18" << "\"icon.png\" is not text, so it holds no mask.";
     QTest::newRow("two files") << QStringList{"server.cfg", "bom.cfg"} << "18"
-                               << "one file at a time, not from 2 files.";
-    QTest::newRow("a folder") << QStringList{"configs"} << "18" << "\"configs\" is a folder";
+                               << "A mask is read from one file at a time, not from 2 files.";
+    QTest::newRow("a folder") << QStringList{"configs"} << "18" << "\"configs\" is a folder, not a server configuration.";
     QTest::newRow("a remote file") << QStringList{"https://example.org/server.cfg"} << "18"
-                                   << "is not a file on this computer";
-    QTest::newRow("a file that is gone") << QStringList{"gone.cfg"} << "18" << "\"gone.cfg\" could not be read";
-    QTest::newRow("a named pipe") << QStringList{"pipe"} << "18" << "\"pipe\" is not a plain file";
-    QTest::newRow("a file over the limit") << QStringList{"huge.cfg"} << "18" << "\"huge.cfg\" holds more than 4 MB";
+                                   << "\"https://example.org/server.cfg\" is not a file on this computer;"
+                                      " only local files are read.";
+    // The computer's name and the path as Qt joins them, //host/path, is a
+    // network path on Windows, fetched from that computer. Here DIR is the
+    // fixture's folder without its leading slash: on Linux //DIR is that
+    // folder, so the file would be read, were the name not looked at.
+    QTest::newRow("a file URL with another computer's name")
+            << QStringList{"file://DIR/server.cfg"} << "18"
+            << "\"file://DIR/server.cfg\" is a file on the computer \"HOST\", not on this one;"
+               " only local files are read.";
+    QTest::newRow("a file URL whose path is a network path")
+            << QStringList{"file:////DIR/server.cfg"} << "18"
+            << "\"file:////DIR/server.cfg\" is a file on another computer, not on this one;"
+               " only local files are read.";
+    QTest::newRow("a file that is gone") << QStringList{"gone.cfg"} << "18"
+                                         << "\"gone.cfg\" could not be read: No such file or directory.";
+    QTest::newRow("a named pipe") << QStringList{"pipe"} << "18" << "\"pipe\" is not a plain file, so it is not read.";
+    QTest::newRow("a file over the limit") << QStringList{"huge.cfg"} << "18"
+                                           << "\"huge.cfg\" holds more than 4 MB; a mask is read from 4 MB at most.";
 }
 
 void TestPaste::files()
@@ -588,6 +635,9 @@ void TestPaste::files()
     QFETCH(QString, note);
 
     Files files;
+    const QString dir = files.dir.path().mid(1);
+    names.replaceInStrings(QLatin1String("DIR"), dir);
+    note.replace(QLatin1String("DIR"), dir).replace(QLatin1String("HOST"), dir.section(u'/', 0, 0));
     files.write(QStringLiteral("server.cfg"), ServerConfig);
     files.write(QStringLiteral("bom.cfg"), "\xEF\xBB\xBFset g_forcePowerDisable 64\n");
     files.write(QStringLiteral("long.cfg"), QByteArray(66 * 1024, '\n').replace(0, 9, "// bans\r\n")
@@ -607,8 +657,8 @@ void TestPaste::files()
     QCOMPARE(mkfifo(QFile::encodeName(files.path(QStringLiteral("pipe"))).constData(), 0600), 0);
     QStringList paths;
     for (const QString &name : std::as_const(names))
-        paths << (name.startsWith(QLatin1String("file://localhost/"))
-                          ? QStringLiteral("file://localhost") + files.path(name.mid(17))
+        paths << (name.startsWith(QLatin1String("file://localhost/"), Qt::CaseInsensitive)
+                          ? name.left(16) + files.path(name.mid(17))
                   : name.contains(u':') ? name
                                         : files.path(name));
 
@@ -628,10 +678,8 @@ void TestPaste::files()
         QCOMPARE(sumOfTicked(window), total);
         const QList<QWidget *> shown = notes(window);
         QCOMPARE(shown.size(), note.isEmpty() ? 0 : 1);
-        if (!note.isEmpty()) {
-            const QString text = qobject_cast<QLabel *>(shown.first())->text();
-            QVERIFY2(text.contains(note), qPrintable(way + QLatin1String(": ") + text));
-        }
+        if (!note.isEmpty())
+            QCOMPARE(noteText(window), note);
     }
 }
 
@@ -662,13 +710,13 @@ void TestPaste::textOfferedAsUtf16Bytes_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // offered as text/plain, as they are
     QTest::addColumn<QString>("total");    // from Jump and Pull ticked, total 18
-    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("note");    // %1: "the clipboard holds" or "was dropped"
 
     QTest::newRow("UTF-16 LE with its byte-order mark")
             << QByteArray("\xFF\xFE" "8\0" "2\0" "5\0" "6\0", 10) << "8256" << "";
     QTest::newRow("UTF-16 BE without one") << QByteArray("\0" "6\0" "4", 4) << "64" << "";
     QTest::newRow("bytes that are no text") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\r", 12) << "18"
-                                            << "is not text";
+                                            << "What %1 is not text, so it gives no mask.";
 }
 
 // Some programs offer text only as bytes, in an encoding Qt does not read
@@ -695,8 +743,8 @@ void TestPaste::textOfferedAsUtf16Bytes()
         QCOMPARE(window.total(), total);
         QCOMPARE(notes(window).size(), note.isEmpty() ? 0 : 1);
         if (!note.isEmpty()) {
-            const QString text = qobject_cast<QLabel *>(notes(window).first())->text();
-            QVERIFY2(text.contains(note), qPrintable(way + QLatin1String(": ") + text));
+            QCOMPARE(noteText(window), note.arg(way == QLatin1String("drop") ? QStringLiteral("was dropped")
+                                                                               : QStringLiteral("the clipboard holds")));
         }
     }
 }
@@ -760,7 +808,7 @@ void TestPaste::textSealedUntilTheDrop_data()
     const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
     QTest::newRow("a console line") << copyOrMove << "set g_forcePowerDisable \"64\"" << "64" << "";
     QTest::newRow("text without a mask, refused at the drop")
-            << copyOrMove << "Grip and Drain" << "18" << "holds no mask";
+            << copyOrMove << "Grip and Drain" << "18" << "The dropped text holds no mask. Paste or drop " + Readable;
     QTest::newRow("Move only: never taken") << int(Qt::MoveAction) << "64" << "18" << "";
 }
 
@@ -799,28 +847,25 @@ void TestPaste::textSealedUntilTheDrop()
              note.isEmpty() ? Qt::CopyAction : Qt::IgnoreAction);
     QCOMPARE(window.total(), total);
     QCOMPARE(notes(window).size(), note.isEmpty() ? 0 : 1);
-    if (!note.isEmpty()) {
-        const QString shown = qobject_cast<QLabel *>(notes(window).first())->text();
-        QVERIFY2(shown.contains(note), qPrintable(shown));
-    }
+    if (!note.isEmpty())
+        QCOMPARE(noteText(window), note);
 }
 
 void TestPaste::fileNamedAtStart_data()
 {
     QTest::addColumn<QByteArray>("name"); // as the command line holds it: bytes
     QTest::addColumn<QString>("total");
-    QTest::addColumn<QString>("note");    // its words; empty: no note
-    QTest::addColumn<QString>("unsaid");  // words the note must not hold
+    QTest::addColumn<QString>("note");    // its words, %1 the path as decoded; empty: no note
 
-    QTest::newRow("a server configuration") << QByteArray("server.cfg") << "8256" << "" << "";
+    QTest::newRow("a server configuration") << QByteArray("server.cfg") << "8256" << "";
     QTest::newRow("a file that is not there") << QByteArray("missing.cfg") << "0"
-                                              << "missing.cfg\" could not be read" << "";
+                                              << "\"%1\" could not be read: No such file or directory.";
     QTest::newRow("a file without a mask: no word of pasting or dropping")
-            << QByteArray("motd.txt") << "0" << "motd.txt\" holds no mask. A mask is read from" << "Paste or drop";
+            << QByteArray("motd.txt") << "0" << "\"%1\" holds no mask. A mask is read from " + Readable;
     // Written by a program in Latin-1: the byte of "é" is no UTF-8.
     QTest::newRow("a name that is not UTF-8, not called missing")
-            << QByteArray("caf\xE9.cfg") << "0" << "its name is not valid in this system's encoding"
-            << "No such file";
+            << QByteArray("caf\xE9.cfg") << "0"
+            << "\"%1\" could not be read: its name is not valid in this system's encoding of file names, UTF-8.";
 }
 
 void TestPaste::fileNamedAtStart()
@@ -828,7 +873,6 @@ void TestPaste::fileNamedAtStart()
     QFETCH(QByteArray, name);
     QFETCH(QString, total);
     QFETCH(QString, note);
-    QFETCH(QString, unsaid);
 
     Files files;
     files.write(QStringLiteral("server.cfg"), ServerConfig);
@@ -851,10 +895,7 @@ void TestPaste::fileNamedAtStart()
         return;
     }
     QTRY_COMPARE(notes(window).size(), 1);
-    const QString text = qobject_cast<QLabel *>(notes(window).first())->text();
-    QVERIFY2(text.contains(note), qPrintable(text));
-    if (!unsaid.isEmpty())
-        QVERIFY2(!text.contains(unsaid), qPrintable(text));
+    QCOMPARE(noteText(window), note.arg(QString::fromLocal8Bit(path)));
     QCOMPARE(window.total(), total);
 }
 
@@ -870,9 +911,194 @@ void TestPaste::tooLongToRead()
     QVERIFY(notes(window).isEmpty());
     pasteWithKeys(window, QStringLiteral("Ctrl+V"), QString(LongestMaskText + 1 - setting.size(), u' ') + setting);
     QCOMPARE(window.total(), QStringLiteral("64"));
-    QCOMPARE(notes(window).size(), 1);
-    const QString text = qobject_cast<QLabel *>(notes(window).first())->text();
-    QVERIFY2(text.contains(QLatin1String("The clipboard holds more than 4 MB")), qPrintable(text));
+    QCOMPARE(noteText(window), QStringLiteral("The clipboard holds more than 4 MB of text; a mask is read from 4 MB at most."));
+}
+
+namespace {
+
+// Pixels of a pure red, as the fixture's picture is drawn.
+int redPixels(const QImage &image)
+{
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    }
+    return red;
+}
+
+// The note as it would look showing `text` as plain text: a label of the
+// note's own font, colours, frame and size.
+QImage plainRendering(const QLabel &note, const QString &text)
+{
+    QLabel label;
+    label.setTextFormat(Qt::PlainText);
+    label.setWordWrap(note.wordWrap());
+    label.setFont(note.font());
+    label.setPalette(note.palette());
+    label.setForegroundRole(note.foregroundRole());
+    label.setBackgroundRole(note.backgroundRole());
+    label.setAutoFillBackground(note.autoFillBackground());
+    label.setFrameStyle(note.frameStyle());
+    label.setMargin(note.margin());
+    label.setAlignment(note.alignment());
+    label.setText(text);
+    label.resize(note.size());
+    return label.grab().toImage();
+}
+
+} // namespace
+
+void TestPaste::namesAreShownAsText_data()
+{
+    QTest::addColumn<QString>("way");  // "named at start", "dropped" or "pasted", as a file's URL
+    QTest::addColumn<QString>("name"); // in a folder that is not there; DIR the fixture's folder
+    QTest::addColumn<QString>("note"); // %1 the name as the note quotes it
+
+    // A picture of the fixture's, named by its path: a name with a slash is
+    // a path of folders, so a dropped name spells its slashes as %2F.
+    QTest::newRow("named at start, a picture") << "named at start" << "<img src=DIR/red.png>"
+                                               << "\"%1\" could not be read: No such file or directory.";
+    QTest::newRow("dropped, a picture") << "dropped" << "<img src=%2FDIR%2Fred.png>"
+                                        << "\"%1\" could not be read: No such file or directory.";
+    QTest::newRow("pasted, a picture") << "pasted" << "<img src=%2FDIR%2Fred.png>"
+                                       << "\"%1\" could not be read: No such file or directory.";
+    QTest::newRow("pasted, words forged in bold") << "pasted" << "<b>Ticked: 8256<br>"
+                                                  << "\"%1\" could not be read: No such file or directory.";
+}
+
+// A name is text, whatever it looks like: the note quotes it as it is, and
+// what it names inside is never opened.
+void TestPaste::namesAreShownAsText()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, name);
+    QFETCH(QString, note);
+
+    Files files;
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(files.path(QStringLiteral("red.png"))));
+    // Without its leading slash: the row's DIR follows one.
+    const QString dir = files.dir.path().mid(1);
+    const QString named = QString(name).replace(QLatin1String("DIR"), way == QLatin1String("named at start")
+                                                                            ? files.dir.path()
+                                                                            : QString(dir).replace(u'/', QLatin1String("%2F")));
+    const QString path = files.path(QStringLiteral("nope/") + named);
+    ShownWindow window;
+    window.tick({2, 5});
+    if (way == QLatin1String("named at start")) {
+        window.form.readFileOnceShown(path);
+        QVERIFY(window.open());
+        QTRY_COMPARE(notes(window).size(), 1);
+    } else {
+        QVERIFY(window.open());
+        if (way == QLatin1String("dropped")) {
+            const std::unique_ptr<QMimeData> data(urls({path}));
+            QVERIFY(!dropData(window, QPoint(100, 170), *data).taken);
+        } else {
+            QApplication::clipboard()->setMimeData(urls({path}));
+            QTest::keyClick(window.form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(notes(window).size(), 1);
+    }
+    QCOMPARE(window.total(), QStringLiteral("18"));
+    // What shows is no picture, and the sentence itself, letter for letter.
+    auto *shown = qobject_cast<QLabel *>(notes(window).first());
+    QVERIFY(shown);
+    const QImage drawn = shown->grab().toImage();
+    QCOMPARE(redPixels(drawn), 0);
+    const QString sentence = note.arg(way == QLatin1String("named at start") ? path : named);
+    QVERIFY(drawn == plainRendering(*shown, sentence));
+    QCOMPARE(noteText(window), sentence);
+}
+
+// A name that was a plain file when looked at may be a pipe by the time it is
+// opened: here a link flipped between the two as fast as it goes, while the
+// pipe is held open and full. Each reading gives the file's mask or refuses
+// the pipe; none blocks, and none takes a byte out of the pipe.
+void TestPaste::fileSwappedForAPipe()
+{
+    Files files;
+    files.write(QStringLiteral("plain.cfg"), "set g_forcePowerDisable 64\n");
+    const QByteArray pipe = QFile::encodeName(files.path(QStringLiteral("pipe")));
+    const QByteArray link = QFile::encodeName(files.path(QStringLiteral("server.cfg")));
+    const QByteArray swap = QFile::encodeName(files.path(QStringLiteral("swap")));
+    QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+    // Read and write ends at once: opening never waits, and the pipe always has a writer.
+    const int writer = ::open(pipe.constData(), O_RDWR | O_NONBLOCK);
+    QVERIFY(writer >= 0);
+    const auto closeWriter = qScopeGuard([writer] { ::close(writer); });
+    const QByteArray inPipe = "set g_forcePowerDisable 8256\n";
+    int queued = 0;
+    while (::write(writer, inPipe.constData(), size_t(inPipe.size())) == inPipe.size())
+        queued += int(inPipe.size());
+    QVERIFY(queued > 0);
+    QCOMPARE(::symlink("plain.cfg", link.constData()), 0);
+
+    std::atomic<bool> stop = false;
+    std::atomic<int> plainReads = 0;
+    std::atomic<int> pipesRefused = 0;
+    QString unexpected; // written by the reader, read once it has ended
+    std::thread flipper([&] {
+        while (!stop) {
+            for (const char *target : {"pipe", "plain.cfg"}) {
+                ::unlink(swap.constData());
+                if (::symlink(target, swap.constData()) == 0)
+                    ::rename(swap.constData(), link.constData());
+            }
+        }
+    });
+    const QString refusal = QStringLiteral("\"server.cfg\" is not a plain file, so it is not read.");
+    std::thread reader([&] {
+        while (!stop) {
+            const HandedText read = TextFromFile(QFile::decodeName(link), QStringLiteral("server.cfg"));
+            if (MaskIn(read) == 64) {
+                ++plainReads;
+            } else if (read.problem == refusal) {
+                ++pipesRefused;
+            } else {
+                unexpected = read.problem.isEmpty() ? QStringLiteral("text read: ") + read.text.left(40)
+                                                    : read.problem;
+                stop = true;
+            }
+        }
+    });
+    // A reading blocked on the pipe would never return: watched from here,
+    // and released by closing the pipe's last writer.
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    int progress = 0;
+    bool blocked = false;
+    while (!stop && clock.elapsed() < 3000) {
+        QThread::msleep(20);
+        const int now = plainReads + pipesRefused;
+        if (now != progress) {
+            progress = now;
+            sinceProgress.restart();
+        } else if (sinceProgress.elapsed() > 1000) {
+            blocked = true;
+            break;
+        }
+    }
+    int left = 0;
+    QCOMPARE(::ioctl(writer, FIONREAD, &left), 0);
+    stop = true;
+    flipper.join();
+    if (blocked)
+        ::close(writer);
+    reader.join();
+    qInfo("%d readings of the plain file, %d refusals of the pipe", int(plainReads), int(pipesRefused));
+    QVERIFY2(!blocked, "a reading blocked for more than a second");
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+    QCOMPARE(left, queued); // nothing was taken out of the pipe
+    // Both sides of the race were met, many times.
+    QVERIFY(plainReads > 100);
+    QVERIFY(pipesRefused > 100);
 }
 
 QTEST_MAIN(TestPaste)

@@ -54,7 +54,7 @@ void TestRobustness::hostilePaste_data()
     const QString rightToLeft = QString::fromUtf8("\u202Eset \u05D2\u05D3 \u0627\u0644\u0642\u0648\u0629 \u200F\"1\"");
     const char *const names[] = {nullptr, "command field", "instruction line", "banner"};
     for (const int field : {1, 2, 3}) {
-        QTest::addRow("1 MB into the %s", names[field]) << field << huge;
+        QTest::addRow("1 MB into the %s, which keeps its first 32,767 characters", names[field]) << field << huge;
         QTest::addRow("control characters into the %s", names[field]) << field << control;
         QTest::addRow("lone UTF-16 halves into the %s", names[field]) << field << surrogates;
         QTest::addRow("right-to-left text into the %s", names[field]) << field << rightToLeft;
@@ -81,8 +81,16 @@ void TestRobustness::hostilePaste()
     QVERIFY(window.waitTicks(3));
     QCOMPARE(window.field(1)->text(), command(QStringLiteral("18")));
     QCOMPARE(window.total(), QStringLiteral("18"));
-    if (field != 1)
-        QVERIFY(window.field(field)->text().startsWith(before));
+    if (field == 1)
+        return;
+    QLineEdit *edit = window.field(field);
+    QVERIFY(edit->text().startsWith(before));
+    // What is past a field's limit is cut off, not kept beside it.
+    if (before.size() + text.size() > edit->maxLength()) {
+        QCOMPARE(edit->maxLength(), 32767);
+        QCOMPARE(edit->text().size(), edit->maxLength());
+        QCOMPARE(edit->text().mid(before.size()), text.left(edit->maxLength() - before.size()));
+    }
 }
 
 void TestRobustness::repeatedHugePastesHoldNoMemory()
@@ -93,9 +101,11 @@ void TestRobustness::repeatedHugePastesHoldNoMemory()
     ShownWindow window;
     QVERIFY(window.open());
     QTRY_COMPARE(window.field(1)->text(), command(QStringLiteral("0")));
-    const QString huge(1 << 20, QLatin1Char('7'));
+    // Onto the window, which reads all of it (a text field would keep only
+    // 32,767 characters), and refuses it: 2 MB of digits give no mask.
+    const QString huge(2 << 20, QLatin1Char('7'));
     const auto pasteAndWait = [&] {
-        window.clickAt(FieldCentre[1]);
+        window.box(1)->setFocus();
         QApplication::clipboard()->setText(huge);
         QTest::keyClick(window.form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
         QApplication::clipboard()->clear();
@@ -106,7 +116,8 @@ void TestRobustness::repeatedHugePastesHoldNoMemory()
     for (int i = 0; i < 20; ++i)
         QVERIFY(pasteAndWait());
     QCOMPARE(window.field(1)->text(), command(QStringLiteral("0")));
-    // Twenty 2 MB pastes kept would add 40 MB.
+    QCOMPARE(window.total(), QStringLiteral("0"));
+    // Twenty pastes of 2 MB kept, as bytes or text, would add 40 MB or more.
     QVERIFY2(residentKiB() - settled < 4096,
              qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(settled).arg(residentKiB())));
 }

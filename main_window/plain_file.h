@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What reading a file handed over by name found. The file is opened first,
+// without waiting on it, and what was opened is what is looked at: a name
+// checked before opening may meanwhile name a pipe, which would block.
+struct PlainFile
+{
+    enum class Found { Bytes, Folder, NotPlain, TooLong, Unreadable };
+    Found found = Found::Unreadable;
+    QByteArray bytes; // with Bytes: at most the limit
+    QString error;    // with Unreadable: the system's words
+    bool missing = false; // with Unreadable: no file has that name
+};
+
+// Reads the file at `path` if it is a plain file of at most `limit` bytes.
+// One source file per operating system defines it.
+PlainFile ReadPlainFile(const QString &path, qsizetype limit);

@@ -1,0 +1,75 @@
+#include "plain_file.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+PlainFile Found(PlainFile::Found found)
+{
+    PlainFile read;
+    read.found = found;
+    return read;
+}
+
+PlainFile Unreadable(int error)
+{
+    return {PlainFile::Found::Unreadable, {}, qt_error_string(error), error == ENOENT};
+}
+
+// Up to `limit` + 1 bytes, so that a file grown since it was looked at shows
+// as too long; errno's value, or 0.
+int ReadUpTo(int fd, qsizetype limit, QByteArray &bytes)
+{
+    bytes.resize(limit + 1);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.resize(filled);
+    return 0;
+}
+
+PlainFile ReadOpened(int fd, qsizetype limit)
+{
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0)
+        return Unreadable(errno);
+    if (S_ISDIR(opened.st_mode))
+        return Found(PlainFile::Found::Folder);
+    if (!S_ISREG(opened.st_mode))
+        return Found(PlainFile::Found::NotPlain);
+    if (opened.st_size > limit)
+        return Found(PlainFile::Found::TooLong);
+    PlainFile read;
+    if (const int error = ReadUpTo(fd, limit, read.bytes))
+        return Unreadable(error);
+    read.found = read.bytes.size() > limit ? PlainFile::Found::TooLong : PlainFile::Found::Bytes;
+    return read;
+}
+
+} // namespace
+
+PlainFile ReadPlainFile(const QString &path, qsizetype limit)
+{
+    // O_NONBLOCK: a pipe without a writer, or a device, opens at once instead
+    // of waiting. O_NOCTTY: a terminal never becomes the program's own.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Unreadable(errno);
+    PlainFile read = ReadOpened(fd, limit);
+    ::close(fd);
+    return read;
+}

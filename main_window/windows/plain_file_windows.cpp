@@ -1,0 +1,63 @@
+#include "../plain_file.h"
+
+#include <windows.h>
+
+namespace {
+
+PlainFile Found(PlainFile::Found found)
+{
+    PlainFile read;
+    read.found = found;
+    return read;
+}
+
+PlainFile Unreadable(DWORD error)
+{
+    return {PlainFile::Found::Unreadable, {}, qt_error_string(int(error)),
+            error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND};
+}
+
+PlainFile ReadOpened(HANDLE file, qsizetype limit)
+{
+    // A pipe or a device (CON, COM1, NUL) is no file of the disk's.
+    if (GetFileType(file) != FILE_TYPE_DISK)
+        return Found(PlainFile::Found::NotPlain);
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(file, &info))
+        return Unreadable(GetLastError());
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return Found(PlainFile::Found::Folder);
+    const qint64 size = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > limit)
+        return Found(PlainFile::Found::TooLong);
+    // Up to `limit` + 1 bytes, so that a file grown since shows as too long.
+    PlainFile read;
+    read.bytes.resize(limit + 1);
+    qsizetype filled = 0;
+    while (filled < read.bytes.size()) {
+        DWORD got = 0;
+        if (!ReadFile(file, read.bytes.data() + filled, DWORD(read.bytes.size() - filled), &got, nullptr))
+            return Unreadable(GetLastError());
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    read.bytes.resize(filled);
+    read.found = filled > limit ? PlainFile::Found::TooLong : PlainFile::Found::Bytes;
+    return read;
+}
+
+} // namespace
+
+PlainFile ReadPlainFile(const QString &path, qsizetype limit)
+{
+    // FILE_FLAG_BACKUP_SEMANTICS opens a folder too, to say that it is one.
+    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return Unreadable(GetLastError());
+    PlainFile read = ReadOpened(file, limit);
+    CloseHandle(file);
+    return read;
+}
