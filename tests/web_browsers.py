@@ -62,6 +62,7 @@ class Engine:
         raise NotImplementedError
 
     def press(self, modifier, key):
+        """`key` with `modifier` held (a WebDriver key code), or alone with None."""
         raise NotImplementedError
 
     def page_shot(self):
@@ -81,20 +82,23 @@ class Engine:
         """The paste key, as the keyboard sends it."""
         self.press("\ue009", "v")
 
-    def drop(self, x, y, text):
+    def drop(self, x, y, text=None, file=None):
         """`text` dragged out of another program, the tests' Qt text editor,
-        and let go at (x, y), by the X server's own pointer: the browser
-        hears it over XDND, as from any program. Returns what the editor
-        holds afterwards."""
+        or `file` out of its file view (as from a file manager), and let go
+        at (x, y) by the X server's own pointer: the browser hears it over
+        XDND, as from any program. Returns what the editor holds afterwards
+        (the file view: the folder's files)."""
         left, top = self.viewport_on_screen()
-        editor = subprocess.Popen([TEXT_EDITOR, text], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        editor = subprocess.Popen([TEXT_EDITOR, *(["--file", file] if file else [text])], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
         try:
             window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Text editor$").split()[0]
             # Low on the screen, clear of the page, raised over the browser.
             xdotool("windowmove", "--sync", window, 40, 1040)
             xdotool("windowactivate", "--sync", window)
-            # Pressed on the selected text, pulled out past the drag distance.
-            xdotool("mousemove", "--window", window, "--sync", 30, 12)
+            time.sleep(0.3)  # the file view lists its folder
+            # Pressed on the selected text or the first file, pulled out past the drag distance.
+            xdotool("mousemove", "--window", window, "--sync", 30, 10)
             xdotool("mousedown", 1)
             for step in (2, 6, 18):
                 xdotool("mousemove_relative", "--sync", step * 2, step)
@@ -153,7 +157,10 @@ class SeleniumEngine(Engine):
         actions.perform()
 
     def press(self, modifier, key):
-        ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
+        if modifier is None:
+            ActionChains(self.driver).send_keys(key).perform()
+        else:
+            ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
 
     def page_shot(self):
         return self.driver.get_screenshot_as_png()
@@ -206,15 +213,17 @@ class Chromium(SeleniumEngine):
         self.cdp("Input.dispatchKeyEvent", **key, type="rawKeyDown", commands=["paste"])
         self.cdp("Input.dispatchKeyEvent", **key, type="keyUp")
 
-    def drop(self, x, y, text):
+    def drop(self, x, y, text=None, file=None):
         """Headless Chromium is on no X server: the drag reaches it as from
-        another program, Copy or Move offered, through DevTools."""
-        drag = {"x": x, "y": y, "data": {"items": [{"mimeType": "text/plain", "data": text}],
-                                         "dragOperationsMask": 1 | 16}}
+        another program, Copy or Move offered, through DevTools: text, or a
+        file as a file manager drags it."""
+        data = {"items": [{"mimeType": "text/plain", "data": text}]} if file is None else {
+            "items": [{"mimeType": "text/uri-list", "data": "file://" + file}], "files": [file]}
+        drag = {"x": x, "y": y, "data": {**data, "dragOperationsMask": 1 | 16}}
         for step in ("dragEnter", "dragOver", "drop"):
             self.cdp("Input.dispatchDragEvent", **drag, type=step)
             time.sleep(0.2)
-        return text
+        return text if file is None else os.path.basename(file)
 
     def emulate(self, width, height, ratio):
         self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio,
@@ -333,9 +342,10 @@ class Firefox(Engine):
         self.pointer("touch", x, y)
 
     def press(self, modifier, key):
+        held = [modifier] if modifier else []
         self.bidi("input.performActions", context=self.context, actions=[{"type": "key", "id": "keyboard", "actions": [
-            {"type": "keyDown", "value": modifier}, {"type": "keyDown", "value": key},
-            {"type": "keyUp", "value": key}, {"type": "keyUp", "value": modifier}]}])
+            *({"type": "keyDown", "value": m} for m in held), {"type": "keyDown", "value": key},
+            {"type": "keyUp", "value": key}, *({"type": "keyUp", "value": m} for m in held)]}])
 
     def page_shot(self):
         return base64.b64decode(self.bidi("browsingContext.captureScreenshot", context=self.context)["data"])
