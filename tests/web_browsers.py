@@ -283,6 +283,7 @@ class Firefox(Engine):
 
     NAME = "Firefox"
     BINARY = "firefox-esr"
+    viewport = None  # the viewport's corner on the X screen, once found
 
     def __init__(self, ratio=1):
         self.profile = tempfile.mkdtemp(prefix="web-firefox.")
@@ -313,6 +314,7 @@ class Firefox(Engine):
 
     def open(self, url):
         self.bidi("browsingContext.navigate", context=self.context, url=url, wait="complete")
+        self.viewport = None
 
     def call(self, declaration, arguments):
         answer = self.bidi("script.callFunction", functionDeclaration=declaration, awaitPromise=True,
@@ -336,7 +338,13 @@ class Firefox(Engine):
         self.bidi("input.releaseActions", context=self.context)
 
     def click_at(self, x, y):
-        self.pointer("mouse", x, y)
+        """By the X server's own pointer, as a mouse clicks: a check box
+        clicked through BiDi's pointer takes no Space in Firefox afterwards,
+        as one clicked by a mouse does."""
+        if self.viewport is None:
+            self.viewport = self.viewport_on_screen()
+        xdotool("mousemove", "--sync", round(self.viewport[0] + x), round(self.viewport[1] + y))
+        xdotool("click", 1)
 
     def tap_at(self, x, y):
         self.pointer("touch", x, y)

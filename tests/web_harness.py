@@ -269,15 +269,25 @@ class Browser:
                  (drawn["left"], drawn["top"], drawn["right"], drawn["bottom"])]
         return page.crop(edges)
 
-    def design_check(self, *what, scale=1):
+    def design_check(self, what="browser", scale=1):
         """The desktop tests' colour checker's answer on a screenshot of the
-        window, shown at `scale` times its size."""
+        window, shown at `scale` times its size: the design, its check boxes
+        as the browser draws them; or with "note", the share of the window's
+        middle that a note covers. A caption is never cut off at its box's
+        edge: clipped_captions checks it on the elements."""
         with tempfile.NamedTemporaryFile(suffix=".png") as shot:
             self.window_shot().save(shot.name)
-            checked = subprocess.run([DESIGN_CHECK, shot.name, str(self.ratio * scale), *what],
+            checked = subprocess.run([DESIGN_CHECK, shot.name, str(self.ratio * scale), what],
                                      capture_output=True, text=True)
         assert checked.returncode in (0, 1), checked.stderr
         return checked.stdout.strip()
+
+    def clipped_captions(self):
+        """The boxes whose caption the page cuts off."""
+        return self.script(
+            "return [...document.querySelectorAll('#Form1 label')].filter(label =>"
+            "  label.scrollWidth > label.clientWidth && getComputedStyle(label).overflowX !== 'visible')"
+            "  .map(label => label.textContent)")
 
 
 class OnePage:
