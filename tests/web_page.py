@@ -358,7 +358,8 @@ class Touch:
             with self.subTest(name), Served() as served:
                 browser = Browser(served, ratio, device=(width, height), engine=self.ENGINE)
                 try:
-                    with open(f"/tmp/web-{self.ENGINE.NAME}-{width}.png", "wb") as shot:
+                    shots = os.path.dirname(os.path.abspath(web_harness.PAGE))
+                    with open(os.path.join(shots, f"web-{self.ENGINE.NAME}-{width}.png"), "wb") as shot:
                         shot.write(browser.engine.page_shot())
                     with self.subTest(name, check="fitted"):
                         self.assert_fitted(browser, width)
