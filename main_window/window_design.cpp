@@ -54,6 +54,7 @@ std::array<const ControlDesign *, TabbedCount> ByTabPosition()
         if (design.tab >= 0)
             byTab[next++] = &design;
     }
-    std::ranges::sort(byTab, {}, &ControlDesign::tab);
+    std::sort(byTab.begin(), byTab.end(),
+              [](const ControlDesign *a, const ControlDesign *b) { return a->tab < b->tab; });
     return byTab;
 }

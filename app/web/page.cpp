@@ -1,0 +1,143 @@
+// Velkaris on the web: the operations, the power table and the mask reader,
+// the desktop's own, over the page's elements (page_controls.h). The page
+// shows the window before this runs; main() binds its events (page.js's
+// bindEvents), and from then on the page calls in here.
+#include "bulk_commands.h"
+#include "command_line.h"
+#include "page_controls.h"
+#include "pasted_mask.h"
+#include "power_table.h"
+#include "refusals.h"
+#include "text_bytes.h"
+#include "window_design.h"
+
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+extern "C" {
+void velkaris_handed_text(char16_t *buffer, std::size_t length);
+void velkaris_handed_bytes(char *buffer);
+void velkaris_bind_box(const char *id, int bit);
+void velkaris_bind_events(int interval);
+void velkaris_show_note(const char16_t *text, std::size_t length);
+void velkaris_hide_note();
+}
+
+namespace {
+
+std::array<PageBox, PowerCount> boxes = []<std::size_t... bit>(std::index_sequence<bit...>) {
+    return std::array<PageBox, PowerCount>{PageBox(PowerTable[bit].box)...};
+}(std::make_index_sequence<PowerCount>()); // in bit order
+const std::array<PageBox *, PowerCount> powerBoxes = [] {
+    std::array<PageBox *, PowerCount> pointers{};
+    for (std::size_t bit = 0; bit < PowerCount; ++bit)
+        pointers[bit] = &boxes[bit];
+    return pointers;
+}();
+
+PageText Label2("Label2"); // command prefix
+PageText Label3("Label3"); // running total
+PageText Label4("Label4"); // quote
+PageText Label5("Label5"); // separator
+PageText Text1("Text1");   // console command
+
+void ShowNote(const std::u16string &why)
+{
+    velkaris_show_note(why.data(), why.size());
+}
+
+// As the desktop does: a mask ticks the boxes through the path "ALL" and
+// "Reset" take, and any note about an earlier refusal goes; no mask says why.
+void SetPowersFrom(const std::u16string &text, std::u16string_view holder, bool file)
+{
+    if (text.size() > std::size_t(LongestMaskText)) {
+        ShowNote(TooLongSentence(holder, file));
+        return;
+    }
+    if (const std::optional<int> mask = MaskFromText(text)) {
+        velkaris_hide_note();
+        SetPowers<PageBox>(*mask, powerBoxes);
+    } else {
+        ShowNote(NoMaskSentence(holder, file));
+    }
+}
+
+std::u16string_view Holder(int way)
+{
+    return way == 0 ? ClipboardHolder : DroppedTextHolder;
+}
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void velkaris_toggle_power(int bit)
+{
+    TogglePower(PowerTable[std::size_t(bit)], boxes[std::size_t(bit)], Label3);
+}
+
+EMSCRIPTEN_KEEPALIVE void velkaris_select_all_powers()
+{
+    SelectAllPowers<PageBox>(powerBoxes);
+}
+
+EMSCRIPTEN_KEEPALIVE void velkaris_reset_powers()
+{
+    ResetPowers<PageBox>(powerBoxes, Label3);
+}
+
+EMSCRIPTEN_KEEPALIVE void velkaris_refresh_command_line()
+{
+    RefreshCommandLine(Label2, Label5, Label4, Label3, Text1);
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t velkaris_longest_text()
+{
+    return std::size_t(LongestMaskText);
+}
+
+// Text pasted (way 0) or dropped (way 1), of which the page hands at most
+// one character more than is read.
+EMSCRIPTEN_KEEPALIVE void velkaris_text_handed(int way, std::size_t length)
+{
+    std::u16string text(length, u'\0');
+    velkaris_handed_text(text.data(), length);
+    SetPowersFrom(text, Holder(way), false);
+}
+
+// A file's first bytes, at most one more than is read, and its name.
+EMSCRIPTEN_KEEPALIVE void velkaris_file_handed(std::size_t nameLength, std::size_t byteCount)
+{
+    std::u16string name(nameLength, u'\0');
+    velkaris_handed_text(name.data(), nameLength);
+    const std::u16string holder = QuotedName(name);
+    if (byteCount > std::size_t(LongestMaskText)) {
+        ShowNote(TooLongSentence(holder, true));
+        return;
+    }
+    std::string bytes(byteCount, '\0');
+    velkaris_handed_bytes(bytes.data());
+    if (const std::optional<std::u16string> text = TextFromBytes(bytes))
+        SetPowersFrom(*text, holder, true);
+    else
+        ShowNote(NotTextSentence(holder, true));
+}
+
+EMSCRIPTEN_KEEPALIVE void velkaris_files_handed(std::size_t count)
+{
+    ShowNote(ManyFilesSentence(count));
+}
+
+} // extern "C"
+
+int main()
+{
+    for (const ForcePower &power : PowerTable)
+        velkaris_bind_box(power.box, power.bit);
+    velkaris_bind_events(TimerInterval);
+}

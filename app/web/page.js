@@ -1,0 +1,159 @@
+// The page's own script: it fits the window to the page's width, binds the
+// window's events to the program (velkaris.wasm, through velkaris.js, which
+// runs after this), hands it what is pasted or dropped, and shows its notes.
+"use strict";
+
+// The program's settings, which velkaris.js reads; nothing else of this
+// script is global, so no name meets one of velkaris.js's.
+var Module = (() => {
+
+const form = document.getElementById("Form1");
+const text1 = document.getElementById("Text1");
+const notice = document.getElementById("Notice");
+const note = document.getElementById("note");
+const NoteLifetime = 6000; // milliseconds: long enough to read it twice
+let noteExpiry = 0;
+let running = false;
+
+function say(text) {
+  const status = document.getElementById("status");
+  status.textContent = text;
+  status.hidden = false;
+  document.getElementById("fit").hidden = true;
+}
+
+// Never enlarged past its own size; refitted as a phone or tablet turns.
+function fitWidth() {
+  const scale = Math.min(1, document.documentElement.clientWidth / form.offsetWidth);
+  document.documentElement.style.setProperty("--fit", scale);
+}
+fitWidth();
+addEventListener("resize", fitWidth);
+
+// Until the program runs, a click or the space bar changes nothing, so no
+// box is ticked without its weight in the total.
+form.addEventListener("click", event => {
+  if (!running)
+    event.preventDefault();
+}, true);
+
+function isTextField(element) {
+  return element instanceof HTMLInputElement && element.type === "text";
+}
+
+function hideNote() {
+  clearTimeout(noteExpiry);
+  notice.hidden = true;
+  notice.textContent = "";
+  note.textContent = "";
+}
+
+function showNote(text) {
+  notice.textContent = text;
+  notice.hidden = false;
+  note.textContent = text;
+  clearTimeout(noteExpiry);
+  noteExpiry = setTimeout(hideNote, NoteLifetime);
+}
+
+// Hands text to the program: at most one character more than it reads, so a
+// huge paste is never copied whole.
+function handText(text, way) {
+  const length = Math.min(text.length, Module._velkaris_longest_text() + 1);
+  Module.handed = {text: text};
+  Module._velkaris_text_handed(way, length);
+  Module.handed = null;
+}
+
+async function handFile(file) {
+  const longest = Module._velkaris_longest_text();
+  let bytes;
+  try {
+    bytes = new Uint8Array(await file.slice(0, longest + 1).arrayBuffer());
+  } catch (error) {
+    bytes = null;
+  }
+  Module.handed = {text: file.name, bytes: bytes || new Uint8Array()};
+  Module._velkaris_file_handed(file.name.length, bytes ? bytes.length : -1);
+  Module.handed = null;
+}
+
+// What a paste or a drop holds, read as the desktop reads it: one file's
+// bytes, a list of URLs, or text.
+function hand(data, way) {
+  const files = data.files;
+  if (files.length > 1)
+    Module._velkaris_files_handed(files.length);
+  else if (files.length === 1)
+    handFile(files[0]);
+  else
+    handText(data.getData("text/plain"), way);
+}
+
+// Every event of the window, in one place. A box's change comes after the
+// change, from the user or from the program setting it.
+function bindEvents(interval) {
+  for (const [box, bit] of Module.page.boxes)
+    box.addEventListener("change", () => Module._velkaris_toggle_power(bit));
+  const label6 = document.getElementById("Label6");
+  const label1 = document.getElementById("Label1");
+  label6.addEventListener("click", () => Module._velkaris_select_all_powers());
+  label1.addEventListener("click", () => Module._velkaris_reset_powers());
+  setInterval(Module._velkaris_refresh_command_line, interval);
+
+  // A note goes at the next key, click, paste or drop, before what that does.
+  for (const type of ["keydown", "pointerdown", "wheel", "paste", "drop"])
+    addEventListener(type, hideNote, {capture: true, passive: true});
+  addEventListener("keydown", event => {
+    if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
+      return;
+    const label = {KeyA: label6, KeyR: label1}[event.code];
+    if (label) {
+      event.preventDefault();
+      label.click();
+    }
+  });
+  // A text field takes Ctrl+C and a paste for itself; elsewhere Ctrl+C
+  // copies the command, and a paste is read as a mask.
+  addEventListener("copy", event => {
+    if (isTextField(document.activeElement))
+      return;
+    event.preventDefault();
+    event.clipboardData.setData("text/plain", text1.value);
+  });
+  addEventListener("paste", event => {
+    if (isTextField(document.activeElement))
+      return;
+    event.preventDefault();
+    hand(event.clipboardData, 0);
+  });
+  // A drop anywhere on the page is read as a mask, so no text field takes one.
+  addEventListener("dragover", event => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = "copy";
+  });
+  addEventListener("drop", event => {
+    event.preventDefault();
+    hand(event.dataTransfer, 1);
+  });
+  running = true;
+}
+
+if (typeof WebAssembly !== "object")
+  say("This browser cannot run WebAssembly, which Velkaris needs. A current Firefox, Chrome, Edge or Safari can.");
+
+// Keeps the page's files, so that once opened it starts with no network and
+// can be installed as an app. Browsers offer this over HTTPS and on
+// localhost only; elsewhere the page simply needs the network each time.
+if ("serviceWorker" in navigator)
+  navigator.serviceWorker.register("service-worker.js").catch(() => {});
+
+return {
+  page: {boxes: [], bindEvents: bindEvents, showNote: showNote, hideNote: hideNote},
+  handed: null,
+  onAbort: what => {
+    if (typeof WebAssembly === "object")
+      say("Velkaris could not start in this browser: " + what + ". Reload the page to try again.");
+  },
+};
+})();
