@@ -51,25 +51,23 @@ void ShowNote(const std::u16string &why)
     velkaris_show_note(why.data(), why.size());
 }
 
+std::u16string Handed(std::size_t length)
+{
+    std::u16string text(length, u'\0');
+    velkaris_handed_text(text.data(), length);
+    return text;
+}
+
 // As the desktop does: a mask ticks the boxes through the path "ALL" and
 // "Reset" take, and any note about an earlier refusal goes; no mask says why.
-void SetPowersFrom(const std::u16string &text, std::u16string_view holder, bool file)
+void SetPowersFrom(std::u16string_view text, std::u16string_view holder, bool file)
 {
-    if (text.size() > std::size_t(LongestMaskText)) {
-        ShowNote(TooLongSentence(holder, file));
-        return;
-    }
     if (const std::optional<int> mask = MaskFromText(text)) {
         velkaris_hide_note();
         SetPowers<PageBox>(*mask, powerBoxes);
     } else {
         ShowNote(NoMaskSentence(holder, file));
     }
-}
-
-std::u16string_view Holder(int way)
-{
-    return way == 0 ? ClipboardHolder : DroppedTextHolder;
 }
 
 } // namespace
@@ -101,23 +99,24 @@ EMSCRIPTEN_KEEPALIVE std::size_t velkaris_longest_text()
     return std::size_t(LongestMaskText);
 }
 
-// Text pasted (way 0) or dropped (way 1), of which the page hands at most
-// one character more than is read.
+// Text pasted (0) or dropped (1), of which the page hands over at most one
+// character more than is read.
 EMSCRIPTEN_KEEPALIVE void velkaris_text_handed(int way, std::size_t length)
 {
-    std::u16string text(length, u'\0');
-    velkaris_handed_text(text.data(), length);
-    SetPowersFrom(text, Holder(way), false);
+    const std::u16string_view holder = way == 0 ? ClipboardHolder : DroppedTextHolder;
+    if (length > std::size_t(LongestMaskText)) {
+        ShowNote(TooLongSentence(holder));
+        return;
+    }
+    SetPowersFrom(Handed(length), holder, false);
 }
 
-// A file's first bytes, at most one more than is read, and its name.
+// A file's name and its first bytes, at most one more than is read.
 EMSCRIPTEN_KEEPALIVE void velkaris_file_handed(std::size_t nameLength, std::size_t byteCount)
 {
-    std::u16string name(nameLength, u'\0');
-    velkaris_handed_text(name.data(), nameLength);
-    const std::u16string holder = QuotedName(name);
+    const std::u16string holder = QuotedName(Handed(nameLength));
     if (byteCount > std::size_t(LongestMaskText)) {
-        ShowNote(TooLongSentence(holder, true));
+        ShowNote(FileTooLongSentence(holder));
         return;
     }
     std::string bytes(byteCount, '\0');
@@ -125,12 +124,34 @@ EMSCRIPTEN_KEEPALIVE void velkaris_file_handed(std::size_t nameLength, std::size
     if (const std::optional<std::u16string> text = TextFromBytes(bytes))
         SetPowersFrom(*text, holder, true);
     else
-        ShowNote(NotTextSentence(holder, true));
+        ShowNote(FileNotTextSentence(holder));
+}
+
+// A file that was not read: a folder, or one the browser could not read,
+// for the reason that follows its name.
+EMSCRIPTEN_KEEPALIVE void velkaris_file_refused(std::size_t nameLength, std::size_t reasonLength, bool folder)
+{
+    const std::u16string handed = Handed(nameLength + reasonLength);
+    const std::u16string holder = QuotedName(std::u16string_view(handed).substr(0, nameLength));
+    ShowNote(folder ? FolderSentence(holder)
+                    : UnreadableSentence(holder, std::u16string_view(handed).substr(nameLength)));
 }
 
 EMSCRIPTEN_KEEPALIVE void velkaris_files_handed(std::size_t count)
 {
     ShowNote(ManyFilesSentence(count));
+}
+
+// One URL in place of a file: a file: URL (its file's name handed over),
+// which a page cannot open, or the URL of something not on this computer.
+EMSCRIPTEN_KEEPALIVE void velkaris_url_handed(std::size_t length, bool file)
+{
+    if (file) {
+        ShowNote(UnreadableSentence(QuotedName(Handed(length)),
+                                    u"a web page may read a file only when it is dropped or pasted as a file"));
+    } else {
+        ShowNote(NotLocalSentence(Handed(length)));
+    }
 }
 
 } // extern "C"

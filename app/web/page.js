@@ -65,29 +65,59 @@ function handText(text, way) {
   Module.handed = null;
 }
 
-async function handFile(file) {
+async function handFile(file, folder) {
+  if (folder) {
+    Module.handed = {text: file.name};
+    Module._velkaris_file_refused(file.name.length, 0, true);
+    Module.handed = null;
+    return;
+  }
   const longest = Module._velkaris_longest_text();
   let bytes;
   try {
     bytes = new Uint8Array(await file.slice(0, longest + 1).arrayBuffer());
   } catch (error) {
-    bytes = null;
+    const reason = error.message || error.name;
+    Module.handed = {text: file.name + reason};
+    Module._velkaris_file_refused(file.name.length, reason.length, false);
+    Module.handed = null;
+    return;
   }
-  Module.handed = {text: file.name, bytes: bytes || new Uint8Array()};
-  Module._velkaris_file_handed(file.name.length, bytes ? bytes.length : -1);
+  Module.handed = {text: file.name, bytes: bytes};
+  Module._velkaris_file_handed(file.name.length, bytes.length);
   Module.handed = null;
 }
 
-// What a paste or a drop holds, read as the desktop reads it: one file's
-// bytes, a list of URLs, or text.
+function shown(url) {
+  try {
+    return decodeURI(url);
+  } catch (error) {
+    return url;
+  }
+}
+
+// What a paste or a drop holds, read as the desktop reads it: files, a list
+// of URLs (a link, or files named by their addresses), or text.
 function hand(data, way) {
   const files = data.files;
-  if (files.length > 1)
-    Module._velkaris_files_handed(files.length);
-  else if (files.length === 1)
-    handFile(files[0]);
-  else
+  const urls = data.getData("text/uri-list").split("\n").map(line => line.trim())
+    .filter(line => line && !line.startsWith("#"));
+  if (files.length > 1 || (files.length === 0 && urls.length > 1)) {
+    Module._velkaris_files_handed(Math.max(files.length, urls.length));
+  } else if (files.length === 1) {
+    // Only while the event lasts does a drop say whether it is a folder.
+    const entry = data.items && data.items[0] && data.items[0].webkitGetAsEntry
+      ? data.items[0].webkitGetAsEntry() : null;
+    handFile(files[0], entry !== null && entry.isDirectory);
+  } else if (urls.length === 1) {
+    const file = urls[0].toLowerCase().startsWith("file:");
+    const text = file ? shown(urls[0].replace(/[?#].*$/, "").replace(/^.*\//, "")) : shown(urls[0]);
+    Module.handed = {text: text};
+    Module._velkaris_url_handed(text.length, file);
+    Module.handed = null;
+  } else {
     handText(data.getData("text/plain"), way);
+  }
 }
 
 // Every event of the window, in one place. A box's change comes after the
