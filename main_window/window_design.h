@@ -136,8 +136,8 @@ constexpr bool InUpperLayer(Kind kind)
 }
 
 // std::count_if, not std::ranges': emscripten's libc++ 14 has no ranges::count_if.
-inline constexpr std::size_t DrawnCount = std::count_if(
-        std::begin(Design), std::end(Design), [](const ControlDesign &design) { return design.kind != Kind::Timer; });
+inline constexpr std::size_t DrawnCount = std::count_if(std::begin(Design), std::end(Design),
+        [](const ControlDesign &design) { return design.kind != Kind::Timer; });
 inline constexpr std::size_t TabbedCount = std::count_if(
         std::begin(Design), std::end(Design), [](const ControlDesign &design) { return design.tab >= 0; });
 
