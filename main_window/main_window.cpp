@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "handed_text.h"
 #include "pasted_mask.h"
+#include "widget_text.h"
 #include "window_design.h"
 #include "window_icon.h"
 
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -234,18 +236,19 @@ void Form1::bindEvents()
     for (const ForcePower &power : PowerTable) {
         QAbstractButton *box = powerBoxes[power.bit];
         connect(box, &QAbstractButton::toggled, this,
-                [&power, box, this] { TogglePower(power, *box, *label3); });
+                [&power, box, this] { TogglePower(power, *box, WidgetText(*label3)); });
     }
-    connect(label6, &QAbstractButton::clicked, this, [this] { SelectAllPowers(powerBoxes); });
-    connect(label1, &QAbstractButton::clicked, this, [this] { ResetPowers(powerBoxes, *label3); });
+    const std::span<QAbstractButton *const> boxes(powerBoxes);
+    connect(label6, &QAbstractButton::clicked, this, [boxes] { SelectAllPowers(boxes); });
+    connect(label1, &QAbstractButton::clicked, this, [boxes, this] { ResetPowers(boxes, WidgetText(*label3)); });
     label6->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
     label1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
 
     // A text field with the focus takes the paste keys first, and keeps its own
     // paste. Every paste key of the platform counts, not only Ctrl+V.
-    const auto tick = [this](int mask) {
+    const auto tick = [boxes, this](int mask) {
         HideNote(*this);
-        SetPowers(mask, powerBoxes);
+        SetPowers(mask, boxes);
     };
     const auto refuse = [this](const QString &why) { ShowWhyNoMask(*this, why); };
     const auto setPowersFrom = [tick, refuse](const HandedText &handed) {
@@ -270,7 +273,10 @@ void Form1::bindEvents()
         setPowersFrom(TextFromFile(path, path));
     });
     connect(timer1, &QTimer::timeout, this,
-            [this] { RefreshCommandLine(*label2, *label5, *label4, *label3, *text1); });
+            [this] {
+                RefreshCommandLine(WidgetText(*label2), WidgetText(*label5), WidgetText(*label4),
+                                   WidgetText(*label3), WidgetText(*text1));
+            });
 }
 
 template <typename Control>
