@@ -115,9 +115,9 @@ std::string Rule(const ControlDesign &design, int layer)
         rule += " color: " + Css(look.text) + "; background: " + Css(look.face) + ";";
         if (look.alignment == Alignment::Centre)
             rule += " text-align: center;";
-        // The border's colour is the page's own, as it is the toolkit's on the desktop.
+        // The border is the toolkit's on the desktop: Fusion's, drawn alike.
         if (look.border)
-            rule += " border: 1px solid #808080;";
+            rule += " border: 1px solid #2e2e2e; border-radius: 2px;";
     }
     switch (design.look) {
     case Look::Frame:
