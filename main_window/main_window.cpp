@@ -241,8 +241,8 @@ void Form1::bindEvents()
     const std::span<QAbstractButton *const> boxes(powerBoxes);
     connect(label6, &QAbstractButton::clicked, this, [boxes] { SelectAllPowers(boxes); });
     connect(label1, &QAbstractButton::clicked, this, [boxes, this] { ResetPowers(boxes, WidgetText(*label3)); });
-    label6->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
-    label1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
+    for (const AltKey &alt : AltKeys)
+        control<CommandButton>(alt.control)->setShortcut(QKeySequence(Qt::ALT | Qt::Key(alt.key)));
 
     // A text field with the focus takes the paste keys first, and keeps its own
     // paste. Every paste key of the platform counts, not only Ctrl+V.

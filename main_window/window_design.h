@@ -72,6 +72,14 @@ inline constexpr ControlDesign Design[] = {
     {"Line1",   Kind::Line,      "",                 0, 2760, 7080,   0, Look::Separator, -1},
 };
 
+// The keys that run "ALL" and "Reset" from anywhere in the window, with Alt.
+struct AltKey
+{
+    const char *control;
+    char key; // an upper-case letter
+};
+inline constexpr AltKey AltKeys[] = {{"Label6", 'A'}, {"Label1", 'R'}};
+
 inline constexpr int ClientWidth = 7050;  // twips
 inline constexpr int ClientHeight = 3240; // twips
 inline constexpr int OutlineWidth = 3;    // pixels, not twips: a frame's and the line's

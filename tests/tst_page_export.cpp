@@ -204,9 +204,13 @@ void TestPageExport::textsMatchTheDesktop()
     const QWidget *control = window.findChild<QWidget *>(name);
     const Element element = ElementOf(page.html, name);
     QCOMPARE(element.text, control->property("text").toString());
-    if (qobject_cast<const QAbstractButton *>(control)) {
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control)) {
         QCOMPARE(element.tag, qobject_cast<const QCheckBox *>(control) ? QStringLiteral("checkbox")
                                                                        : QStringLiteral("div"));
+        // "ALL" and "Reset" announce the desktop's Alt keys, which the page's script reads.
+        const QString keys = button->shortcut().toString(QKeySequence::PortableText);
+        QCOMPARE(element.attributes.contains(QStringLiteral("aria-keyshortcuts=\"%1\"").arg(keys)),
+                 !keys.isEmpty());
     }
     if (qobject_cast<const QLineEdit *>(control))
         QCOMPARE(element.tag, QStringLiteral("input"));

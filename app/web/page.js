@@ -134,14 +134,15 @@ var Module = (() => {
     // A note goes at the next key, click, paste or drop, before what that does.
     for (const type of ["keydown", "pointerdown", "wheel", "paste", "drop"])
       addEventListener(type, hideNote, {capture: true, passive: true});
+    // Alt and a letter clicks the element whose aria-keyshortcuts names it, as on the desktop.
+    const altKeys = {};
+    for (const element of form.querySelectorAll("[aria-keyshortcuts^='Alt+']"))
+      altKeys["Key" + element.getAttribute("aria-keyshortcuts").slice(4)] = element;
     addEventListener("keydown", event => {
-      if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
+      if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || !altKeys[event.code])
         return;
-      const label = {KeyA: label6, KeyR: label1}[event.code];
-      if (label) {
-        event.preventDefault();
-        label.click();
-      }
+      event.preventDefault();
+      altKeys[event.code].click();
     });
     // A text field takes Ctrl+C and a paste for itself; elsewhere Ctrl+C
     // copies the command, and a paste is read as a mask.

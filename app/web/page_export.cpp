@@ -67,9 +67,12 @@ std::string Element(const ControlDesign &design)
                " spellcheck=\"false\" autocomplete=\"off\">";
     case Kind::Label:
         if (design.look == Look::CommandLabel) {
-            // Alt and the caption's first letter, as on the desktop.
-            return "<div id=\"" + id + "\" role=\"button\" aria-keyshortcuts=\"Alt+" +
-                   std::string(1, design.caption[0]) + "\">" + caption + "</div>";
+            std::string keys;
+            for (const AltKey &alt : AltKeys) {
+                if (id == alt.control)
+                    keys = " aria-keyshortcuts=\"Alt+" + std::string(1, alt.key) + "\"";
+            }
+            return "<div id=\"" + id + "\" role=\"button\"" + keys + ">" + caption + "</div>";
         }
         return "<div id=\"" + id + "\" aria-hidden=\"true\">" + caption + "</div>";
     case Kind::Shape:
