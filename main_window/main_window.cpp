@@ -181,11 +181,7 @@ Form1::Form1(QWidget *parent)
     setPalette(Colours({{QPalette::Window, QtColour(Black)}}));
     setAutoFillBackground(true);
     setFont(DesignFont(11));
-    setAccessibleDescription(QStringLiteral(
-            "Paste a mask, a console line or a server configuration with Ctrl+V or Shift+Insert"
-            " outside the text fields, or drop it onto the window, to tick its powers."
-            " Ctrl+C outside the text fields copies the console command."
-            " Alt+A runs ALL, Alt+R runs Reset."));
+    setAccessibleDescription(QString::fromUtf8(WindowDescription));
 
     buildControls();
     bindEvents();

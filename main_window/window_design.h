@@ -80,6 +80,13 @@ struct AltKey
 };
 inline constexpr AltKey AltKeys[] = {{"Label6", 'A'}, {"Label1", 'R'}};
 
+// What screen readers say of the window beside its title.
+inline constexpr const char *WindowDescription =
+        "Paste a mask, a console line or a server configuration with Ctrl+V or Shift+Insert"
+        " outside the text fields, or drop it onto the window, to tick its powers."
+        " Ctrl+C outside the text fields copies the console command."
+        " Alt+A runs ALL, Alt+R runs Reset.";
+
 inline constexpr int ClientWidth = 7050;  // twips
 inline constexpr int ClientHeight = 3240; // twips
 inline constexpr int OutlineWidth = 3;    // pixels, not twips: a frame's and the line's

@@ -121,6 +121,7 @@ private Q_SLOTS:
     void tabOrderMatchesTheDesktop();
     void textsMatchTheDesktop_data();
     void textsMatchTheDesktop();
+    void windowDescribedAsOnTheDesktop();
     void hiddenPiecesAreNeverRead();
 
 private:
@@ -133,7 +134,7 @@ void TestPageExport::initTestCase()
     QVERIFY(dir.isValid());
     page = Exported(dir);
     QVERIFY2(!page.html.isEmpty() && !page.css.isEmpty(), "velkaris_page_export wrote no page");
-    QVERIFY(!page.html.contains(QLatin1String("@VELKARIS_WINDOW@")));
+    QVERIFY(!page.html.contains(QLatin1String("@VELKARIS_")));
 }
 
 void TestPageExport::placesMatchTheDesktop_data()
@@ -232,6 +233,16 @@ void TestPageExport::textsMatchTheDesktop()
              Css(palette.color(field ? QPalette::Text : box ? QPalette::WindowText : QPalette::ButtonText)));
     QCOMPARE(rule.value(QStringLiteral("background")),
              Css(palette.color(field ? QPalette::Base : QPalette::Button)));
+}
+
+void TestPageExport::windowDescribedAsOnTheDesktop()
+{
+    Form1 window;
+    const QRegularExpression help(QStringLiteral("<div id=\"Form1\" [^>]*aria-describedby=\"(\\w+)\""));
+    const QString id = help.match(page.html).captured(1);
+    QVERIFY(!id.isEmpty());
+    const QRegularExpression text(QStringLiteral("<p id=\"%1\"[^>]*>([^<]*)</p>").arg(id));
+    QCOMPARE(Decoded(text.match(page.html).captured(1)), window.accessibleDescription());
 }
 
 void TestPageExport::hiddenPiecesAreNeverRead()

@@ -1,6 +1,7 @@
 // Writes the web page's window from the window's design, at build time:
 // page_export PAGE.html STYLE.css OUT_DIR writes OUT_DIR/index.html, the page
-// with its line "@VELKARIS_WINDOW@" replaced by the window's elements, and
+// with its line "@VELKARIS_WINDOW@" replaced by the window's elements (and
+// "@VELKARIS_DESCRIPTION@" by what screen readers say of the window), and
 // OUT_DIR/velkaris.css, the style sheet with the places, colours and fonts
 // of every control after it. The page shows the window before any script runs.
 #include "window_design.h"
@@ -183,6 +184,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     page.replace(at, marker.size(), Elements());
+    const std::string description = "@VELKARIS_DESCRIPTION@";
+    if (const std::size_t place = page.find(description); place != std::string::npos)
+        page.replace(place, description.size(), Escaped(WindowDescription));
     const std::string out = argv[3];
     if (!Write(out + "/index.html", page) || !Write(out + "/velkaris.css", style + Style())) {
         std::fprintf(stderr, "%s: cannot write into %s\n", argv[0], argv[3]);
