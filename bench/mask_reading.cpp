@@ -3,6 +3,7 @@
 // beside a plain scan of the same text (copying it and counting its line
 // breaks) as the baseline that no reader can beat by much.
 #include "pasted_mask.h"
+#include "widget_text.h"
 
 #include <QString>
 
@@ -36,7 +37,7 @@ QString OneLine(qsizetype bytes)
 void ReadMask(benchmark::State &state, const QString &text)
 {
     for (auto _ : state) {
-        if (MaskFromText(text) != 8256)
+        if (MaskFromText(StdView(text)) != 8256)
             state.SkipWithError("the text's mask was not read");
     }
     state.SetBytesProcessed(state.iterations() * text.size());

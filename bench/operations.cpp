@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "main_window.h"
 #include "power_table.h"
+#include "widget_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -57,7 +58,11 @@ struct ShownForm
         QApplication::processEvents();
     }
 
-    void refresh() { RefreshCommandLine(*prefix, *separator, *quote, *total, *field); }
+    void refresh()
+    {
+        RefreshCommandLine(WidgetText(*prefix), WidgetText(*separator), WidgetText(*quote),
+                           WidgetText(*total), WidgetText(*field));
+    }
 };
 
 // A benchmark whose operation did not do its job measured nothing.
@@ -108,7 +113,7 @@ void Toggle(benchmark::State &state)
     const std::array<const QAbstractButton *, 2> boxes{&ticked, &unticked};
     std::size_t next = 0;
     for (auto _ : state) {
-        TogglePower(power, *boxes[next], *form.total);
+        TogglePower(power, *boxes[next], WidgetText(*form.total));
         next ^= 1;
     }
     Expect(state, form.total->text(), next == 0 ? "0" : "4096");
@@ -120,9 +125,9 @@ void SelectAll(benchmark::State &state)
     ShownForm form;
     for (auto _ : state) {
         state.PauseTiming();
-        ResetPowers(form.boxes, *form.total);
+        ResetPowers(std::span<QAbstractButton *const>(form.boxes), WidgetText(*form.total));
         state.ResumeTiming();
-        SelectAllPowers(form.boxes);
+        SelectAllPowers(std::span<QAbstractButton *const>(form.boxes));
     }
     Expect(state, form.total->text(), "262143");
 }
@@ -133,9 +138,9 @@ void Reset(benchmark::State &state)
     ShownForm form;
     for (auto _ : state) {
         state.PauseTiming();
-        SelectAllPowers(form.boxes);
+        SelectAllPowers(std::span<QAbstractButton *const>(form.boxes));
         state.ResumeTiming();
-        ResetPowers(form.boxes, *form.total);
+        ResetPowers(std::span<QAbstractButton *const>(form.boxes), WidgetText(*form.total));
     }
     Expect(state, form.total->text(), "0");
 }

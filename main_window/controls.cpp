@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include "handed_text.h"
+#include "window_design.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -239,8 +240,6 @@ void Notice::hideEvent(QHideEvent *event)
 }
 
 namespace {
-
-constexpr int OutlineWidth = 3;
 
 class PowerBoxStyle : public QProxyStyle
 {

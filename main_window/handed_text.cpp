@@ -1,7 +1,9 @@
 #include "handed_text.h"
 
 #include "pasted_mask.h"
+#include "refusals.h"
 #include "text_bytes.h"
+#include "widget_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +14,7 @@ namespace {
 
 QString Quoted(const QString &name)
 {
-    return u'"' + name + u'"';
+    return ToQString(QuotedName(StdView(name)));
 }
 
 HandedText Problem(const QString &sentence)
@@ -28,17 +30,24 @@ QString LocalPath(QUrl url)
     return url.toLocalFile();
 }
 
-QString LimitInMegabytes()
+// Bytes as the standard library's view, without a copy.
+std::string_view StdBytes(QByteArrayView bytes)
 {
-    return QString::number(LongestMaskText / (1024 * 1024));
+    return {bytes.data(), std::size_t(bytes.size())};
+}
+
+std::optional<QString> DecodedText(QByteArrayView bytes)
+{
+    if (const std::optional<std::u16string> text = TextFromBytes(StdBytes(bytes)))
+        return ToQString(*text);
+    return std::nullopt;
 }
 
 } // namespace
 
 HandedText TextFromMimeData(const QMimeData *data, HandedBy way)
 {
-    const QString holder = way == HandedBy::Clipboard ? QStringLiteral("The clipboard")
-                                                      : QStringLiteral("The dropped text");
+    const QString holder = ToQString(way == HandedBy::Clipboard ? ClipboardHolder : DroppedTextHolder);
     if (!data)
         return {QString(), holder, QString()};
     // A file manager offers files as URLs, and often their paths as text too.
@@ -50,20 +59,17 @@ HandedText TextFromMimeData(const QMimeData *data, HandedBy way)
         // another encoding, as UTF-16 from a program that offers only bytes.
         if (!text.contains(QChar(0)))
             return {text, holder, QString()};
-        if (const std::optional<QString> decoded = TextFromBytes(data->data(QStringLiteral("text/plain"))))
+        if (const std::optional<QString> decoded = DecodedText(data->data(QStringLiteral("text/plain"))))
             return {*decoded, holder, QString()};
-        return Problem(way == HandedBy::Clipboard
-                               ? QStringLiteral("What the clipboard holds is not text, so it gives no mask.")
-                               : QStringLiteral("What was dropped is not text, so it gives no mask."));
+        return Problem(ToQString(NotTextSentence(way == HandedBy::Clipboard ? HandedOver::Clipboard
+                                                                            : HandedOver::Drop)));
     }
     if (urls.size() != 1) {
-        return Problem(QStringLiteral("A mask is read from one file at a time, not from %1 files.")
-                               .arg(urls.size()));
+        return Problem(ToQString(ManyFilesSentence(std::size_t(urls.size()))));
     }
     const QUrl &url = urls.first();
     if (!url.isLocalFile()) {
-        return Problem(QStringLiteral("%1 is not a file on this computer; only local files are read.")
-                               .arg(Quoted(url.toDisplayString())));
+        return Problem(ToQString(NotLocalSentence(StdView(url.toDisplayString()))));
     }
     const QString path = LocalPath(url);
     return TextFromFile(path, QFileInfo(path).fileName());
@@ -74,32 +80,30 @@ HandedText TextFromFile(const QString &path, const QString &shownName)
     const QString name = Quoted(shownName);
     const QFileInfo info(path);
     if (info.isDir())
-        return Problem(QStringLiteral("%1 is a folder, not a server configuration.").arg(name));
+        return Problem(ToQString(FolderSentence(StdView(name))));
     // A pipe or a device could block the window forever, or never end.
     if (info.exists() && !info.isFile())
-        return Problem(QStringLiteral("%1 is not a plain file, so it is not read.").arg(name));
-    const QString tooLong = QStringLiteral("%1 holds more than %2 MB; a mask is read from %2 MB at most.")
-                                    .arg(name, LimitInMegabytes());
+        return Problem(ToQString(NotPlainFileSentence(StdView(name))));
+    const QString tooLong = ToQString(FileTooLongSentence(StdView(name)));
     if (info.size() > LongestMaskText)
         return Problem(tooLong);
     QFile file(path);
     // Qt reads file names as UTF-8; bytes that are not valid in it became
     // U+FFFD, which names no file.
     if (!info.exists() && path.contains(QChar::ReplacementCharacter)) {
-        return Problem(QStringLiteral("%1 could not be read: its name is not valid in this system's"
-                                      " encoding of file names, UTF-8.").arg(name));
+        return Problem(ToQString(FileNameNotUtf8Sentence(StdView(name))));
     }
     if (!file.open(QIODevice::ReadOnly))
-        return Problem(QStringLiteral("%1 could not be read: %2.").arg(name, file.errorString()));
+        return Problem(ToQString(UnreadableSentence(StdView(name), StdView(file.errorString()))));
     // Bounded even if the file grows while it is read.
     const QByteArray bytes = file.read(LongestMaskText + 1);
     if (bytes.size() > LongestMaskText)
         return Problem(tooLong);
     if (file.error() != QFileDevice::NoError)
-        return Problem(QStringLiteral("%1 could not be read: %2.").arg(name, file.errorString()));
-    const std::optional<QString> text = TextFromBytes(bytes);
+        return Problem(ToQString(UnreadableSentence(StdView(name), StdView(file.errorString()))));
+    const std::optional<QString> text = DecodedText(bytes);
     if (!text)
-        return Problem(QStringLiteral("%1 is not text, so it holds no mask.").arg(name));
+        return Problem(ToQString(FileNotTextSentence(StdView(name))));
     return {*text, name, QString(), true};
 }
 
@@ -107,7 +111,7 @@ std::optional<int> MaskIn(const HandedText &handed)
 {
     if (!handed.problem.isEmpty())
         return std::nullopt;
-    return MaskFromText(handed.text);
+    return MaskFromText(StdView(handed.text));
 }
 
 QString WhyNoMask(const HandedText &handed)
@@ -115,12 +119,6 @@ QString WhyNoMask(const HandedText &handed)
     if (!handed.problem.isEmpty())
         return handed.problem;
     if (handed.text.size() > LongestMaskText)
-        return QStringLiteral("%1 holds more than %2 MB of text; a mask is read from %2 MB at most.")
-                .arg(handed.holder, LimitInMegabytes());
-    const QString readable = QStringLiteral(
-            "a number from 0 to 262143, a console line that sets g_forcePowerDisable,"
-            " or a server configuration.");
-    if (handed.file)
-        return handed.holder + QStringLiteral(" holds no mask. A mask is read from ") + readable;
-    return handed.holder + QStringLiteral(" holds no mask. Paste or drop ") + readable;
+        return ToQString(TooLongSentence(StdView(handed.holder)));
+    return ToQString(NoMaskSentence(StdView(handed.holder), handed.file));
 }

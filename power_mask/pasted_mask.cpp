@@ -2,34 +2,135 @@
 
 #include "power_table.h"
 
-#include <QRegularExpression>
+#include <string>
 
 namespace {
 
-std::optional<int> DecimalMask(QStringView digits)
+using Text = std::u16string_view;
+
+// The server's own blanks between words. U+00A0 and the other Unicode spaces
+// are no blanks to it, and a reader that took them would guess.
+bool IsBlank(char16_t c)
 {
-    bool ok = false;
-    const int mask = digits.toInt(&ok, 10);
-    if (!ok || mask < 0 || mask > int(FullMask))
+    return c == u' ' || c == u'\t';
+}
+
+bool IsAsciiSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// What a trimmed text loses at its ends: Unicode's spaces and line breaks, so
+// that a number copied out of a web page with a no-break space after it still
+// reads. Only between words do they count for nothing.
+bool IsSpace(char16_t c)
+{
+    return IsAsciiSpace(c) || c == u'\u0085' || c == u'\u00A0' || c == u'\u1680'
+           || (c >= u'\u2000' && c <= u'\u200A') || c == u'\u2028' || c == u'\u2029'
+           || c == u'\u202F' || c == u'\u205F' || c == u'\u3000';
+}
+
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+Text Trimmed(Text text)
+{
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Takes `word` (lower-case ASCII) off the front of `text` in any ASCII case,
+// as the server compares names; a Kelvin sign is no 'k' to it.
+bool TakeWord(Text &text, std::string_view word)
+{
+    if (text.size() < word.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        if (c != char16_t(word[i]))
+            return false;
+    }
+    text.remove_prefix(word.size());
+    return true;
+}
+
+// Takes one or more blanks off the front of `text`.
+bool TakeBlanks(Text &text)
+{
+    std::size_t count = 0;
+    while (count < text.size() && IsBlank(text[count]))
+        ++count;
+    text.remove_prefix(count);
+    return count > 0;
+}
+
+// A word followed by blanks, taken only if both are there.
+bool TakeWordAndBlanks(Text &text, std::string_view word)
+{
+    Text rest = text;
+    if (!TakeWord(rest, word) || !TakeBlanks(rest))
+        return false;
+    text = rest;
+    return true;
+}
+
+std::optional<int> DecimalMask(Text digits)
+{
+    if (digits.empty())
         return std::nullopt;
+    int mask = 0;
+    for (const char16_t c : digits) {
+        if (!IsDigit(c))
+            return std::nullopt;
+        mask = mask * 10 + (c - u'0');
+        if (mask > int(FullMask))
+            return std::nullopt;
+    }
     return mask;
+}
+
+// The value of a command that sets g_forcePowerDisable, as written after the
+// name; nothing for any other command. The forms: an optional '/' or '\',
+// "rcon", "set", "seta", "sets" or "setu", the name, blanks, the value.
+std::optional<Text> SettingValue(Text command)
+{
+    command = Trimmed(command);
+    if (!command.empty() && (command.front() == u'/' || command.front() == u'\\'))
+        command.remove_prefix(1);
+    TakeWordAndBlanks(command, "rcon");
+    if (!TakeWordAndBlanks(command, "seta") && !TakeWordAndBlanks(command, "sets")
+        && !TakeWordAndBlanks(command, "setu"))
+        TakeWordAndBlanks(command, "set");
+    if (!TakeWord(command, "g_forcepowerdisable") || !TakeBlanks(command))
+        return std::nullopt;
+    // The value starts with no ASCII space: a line with a form feed there sets nothing.
+    if (command.empty() || IsAsciiSpace(command.front()))
+        return std::nullopt;
+    return command;
 }
 
 // Splits text as the server's console does: a line break or a ';' outside
 // double quotes ends a command, and '//' outside quotes comments out the rest
 // of its line. Calls `take` with each command, in order.
 template <typename Take>
-void ForEachCommand(QStringView text, Take take)
+void ForEachCommand(Text text, Take take)
 {
-    qsizetype start = 0;
+    std::size_t start = 0;
     bool quoted = false;
     bool comment = false;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const QChar c = i < text.size() ? text[i] : QChar(u'\n');
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char16_t c = i < text.size() ? text[i] : u'\n';
         const bool lineEnd = c == u'\n' || c == u'\r';
         if (lineEnd) {
             if (!comment)
-                take(text.sliced(start, i - start));
+                take(text.substr(start, i - start));
             quoted = comment = false;
             start = i + 1;
         } else if (comment) {
@@ -39,10 +140,10 @@ void ForEachCommand(QStringView text, Take take)
         } else if (quoted) {
             continue;
         } else if (c == u';') {
-            take(text.sliced(start, i - start));
+            take(text.substr(start, i - start));
             start = i + 1;
         } else if (c == u'/' && i + 1 < text.size() && text[i + 1] == u'/') {
-            take(text.sliced(start, i - start));
+            take(text.substr(start, i - start));
             comment = true;
         }
     }
@@ -50,39 +151,39 @@ void ForEachCommand(QStringView text, Take take)
 
 } // namespace
 
-std::optional<int> MaskFromText(QStringView handed)
+std::optional<int> MaskFromText(Text handed)
 {
-    if (handed.size() > LongestMaskText)
+    if (handed.size() > std::size_t(LongestMaskText))
         return std::nullopt;
-    QString withoutMarks = handed.toString();
-    withoutMarks.remove(QChar(0xFEFF));
-    const QStringView text = withoutMarks;
+    // Copied only when it holds a byte-order mark.
+    std::u16string withoutMarks;
+    Text text = handed;
+    if (handed.find(u'\uFEFF') != Text::npos) {
+        withoutMarks.reserve(handed.size());
+        for (const char16_t c : handed) {
+            if (c != u'\uFEFF')
+                withoutMarks += c;
+        }
+        text = withoutMarks;
+    }
 
-    // [0-9], not \d: Qt matches Unicode digits with \d, which the server never reads.
-    static const QRegularExpression plainDecimal(QStringLiteral("^[0-9]+$"));
-    const QStringView trimmed = text.trimmed();
-    // Matched as QString: matching a view has a different name from Qt 6.5 on.
-    if (plainDecimal.match(trimmed.toString()).hasMatch())
+    const Text trimmed = Trimmed(text);
+    bool plainDecimal = !trimmed.empty();
+    for (std::size_t i = 0; plainDecimal && i < trimmed.size(); ++i)
+        plainDecimal = IsDigit(trimmed[i]);
+    if (plainDecimal)
         return DecimalMask(trimmed);
 
-    static const QRegularExpression setting(
-            QStringLiteral("^[/\\\\]?(?:rcon\\h+)?(?:set[asu]?\\h+)?g_forcePowerDisable\\h+(\\S.*)$"),
-            QRegularExpression::CaseInsensitiveOption);
-    std::optional<QString> lastValue;
-    ForEachCommand(text, [&lastValue](QStringView command) {
-        // Most lines of a long configuration set something else: no regular expression for them.
-        if (!command.contains(u"g_forcePowerDisable", Qt::CaseInsensitive))
-            return;
-        const QRegularExpressionMatch match = setting.match(command.trimmed().toString());
-        if (match.hasMatch())
-            lastValue = match.captured(1);
+    std::optional<Text> lastValue;
+    ForEachCommand(text, [&lastValue](Text command) {
+        if (const std::optional<Text> value = SettingValue(command))
+            lastValue = value;
     });
     if (!lastValue)
         return std::nullopt;
 
-    static const QRegularExpression value(QStringLiteral("^(?:\"([0-9]+)\"|([0-9]+))$"));
-    const QRegularExpressionMatch parsed = value.match(lastValue->trimmed());
-    if (!parsed.hasMatch())
-        return std::nullopt;
-    return DecimalMask(parsed.hasCaptured(1) ? parsed.capturedView(1) : parsed.capturedView(2));
+    const Text value = Trimmed(*lastValue);
+    if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
+        return DecimalMask(value.substr(1, value.size() - 2));
+    return DecimalMask(value);
 }

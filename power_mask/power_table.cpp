@@ -1,48 +1,57 @@
 #include "power_table.h"
 
-#include <QAbstractButton>
-#include <QLabel>
-#include <QtGlobal>
+#include <charconv>
 
-#include <optional>
-
-namespace {
-
-// The total is only ever plain decimal digits; anything else means something
-// outside the program wrote it, and guessing a value would hand the server a wrong mask.
-std::optional<double> wholeNumberInRange(const QString &text)
+std::optional<double> WholeNumberInRange(std::u16string_view text)
 {
-    if (text.isEmpty() || text.size() > 6)
+    if (text.empty() || text.size() > 6)
         return std::nullopt;
     double value = 0;
-    for (const QChar c : text) {
+    for (const char16_t c : text) {
         if (c < u'0' || c > u'9')
             return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
+        value = value * 10 + (c - u'0');
     }
     if (value > FullMask)
         return std::nullopt;
     return value;
 }
 
-} // namespace
-
-void TogglePower(const ForcePower &power, const QAbstractButton &box, QLabel &total)
+std::u16string DecimalText(double value)
 {
-    const QString before = total.text();
-    const std::optional<double> current = wholeNumberInRange(before);
-    if (!current) {
-        qWarning("Velkaris: the running total \"%s\" is not a whole number from 0 to 262143;"
-                 " %s left it unchanged.",
-                 qUtf8Printable(before), power.caption);
-        return;
+    // Whole numbers in range only, so the integer's digits are the double's.
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long>(value)).ptr;
+    return std::u16string(digits, end);
+}
+
+std::string Utf8(std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00
+            && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            bytes += char(c);
+        } else if (c < 0x800) {
+            bytes += char(0xC0 | c >> 6);
+            bytes += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes += char(0xE0 | c >> 12);
+            bytes += char(0x80 | (c >> 6 & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        } else {
+            bytes += char(0xF0 | c >> 18);
+            bytes += char(0x80 | (c >> 12 & 0x3F));
+            bytes += char(0x80 | (c >> 6 & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        }
     }
-    const double next = box.isChecked() ? *current + power.weight : *current - power.weight;
-    if (next < 0 || next > FullMask) {
-        qWarning("Velkaris: %s would take the running total %s out of the range 0 to 262143;"
-                 " left it unchanged.",
-                 power.caption, qUtf8Printable(before));
-        return;
-    }
-    total.setText(QString::number(next, 'f', 0));
+    return bytes;
 }

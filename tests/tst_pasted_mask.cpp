@@ -1,6 +1,9 @@
 #include "pasted_mask.h"
 #include "text_bytes.h"
+#include "widget_text.h"
 
+#include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QTest>
 
 namespace {
@@ -33,6 +36,8 @@ private Q_SLOTS:
     void maskFromText();
     void textFromBytes_data();
     void textFromBytes();
+    void textFromBytesDecodesAsQt_data();
+    void textFromBytesDecodesAsQt();
 };
 
 void TestPastedMask::maskFromText_data()
@@ -70,6 +75,7 @@ void TestPastedMask::maskFromText_data()
     row("followed by a comment", utf8("set g_forcePowerDisable 4 // Speed"), 4);
     row("semicolon, then a comment", utf8("set g_forcePowerDisable \"4\" ; // Speed"), 4);
     row("surrounded by blank lines", utf8("\n\n  set g_forcePowerDisable 4  \n\n"), 4);
+    row("a no-break space after the number, as a web page copies it", utf8("8256\u00A0"), 8256);
 
     // Whole configurations.
     row("whole config: the last setting wins", utf8(ServerConfig), 8256);
@@ -148,6 +154,12 @@ void TestPastedMask::maskFromText_data()
     row("two slashes", utf8("//set g_forcePowerDisable 64"), Refused);
     row("set written twice", utf8("set set g_forcePowerDisable 64"), Refused);
     row("set with no space before the name", utf8("setg_forcePowerDisable 64"), Refused);
+    // The server parts words at spaces and tabs only, and compares names in ASCII.
+    row("a no-break space between the words is no blank",
+        utf8("set\u00A0g_forcePowerDisable\u00A08256"), Refused);
+    row("an em space before the value is no blank", utf8("set g_forcePowerDisable\u20038256"), Refused);
+    row("an ideographic space after set is no blank", utf8("set\u3000g_forcePowerDisable 8"), Refused);
+    row("a long s is no s", utf8("set g_forcePowerDi\u017Fable 8"), Refused);
     row("whole config: a bad last setting is not passed over",
         utf8("set g_forcePowerDisable 64\nset g_forcePowerDisable 0x40"), Refused);
     row("whole config without the variable", utf8("seta sv_hostname x\nseta g_gametype 3\n"), Refused);
@@ -160,7 +172,7 @@ void TestPastedMask::maskFromText()
     QFETCH(QString, text);
     QFETCH(int, mask);
 
-    QCOMPARE(MaskFromText(text).value_or(Refused), mask);
+    QCOMPARE(MaskFromText(StdView(text)).value_or(Refused), mask);
 }
 
 void TestPastedMask::textFromBytes_data()
@@ -197,10 +209,76 @@ void TestPastedMask::textFromBytes()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
 
-    const std::optional<QString> decoded = TextFromBytes(bytes);
+    const std::optional<std::u16string> decoded = TextFromBytes({bytes.data(), std::size_t(bytes.size())});
     QCOMPARE(decoded.has_value(), !text.isNull());
     if (decoded)
-        QCOMPARE(*decoded, text);
+        QCOMPARE(ToQString(*decoded), text);
+}
+
+// The desktop read bytes with QStringDecoder until the page came to share the
+// decoder: every byte run must still give Qt's text, U+FFFD for U+FFFD.
+void TestPastedMask::textFromBytesDecodesAsQt_data()
+{
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<QByteArray>("alphabet");
+    QTest::addColumn<int>("everyRunUpTo"); // bytes
+    QTest::addColumn<int>("randomRuns");   // of up to 16 bytes
+    QTest::addColumn<int>("encoding");     // QStringDecoder::Encoding
+
+    // ASCII, continuation bytes at their bounds, every kind of lead byte
+    // (overlong, surrogate, past U+10FFFF), and no NUL or FE, so that no run
+    // is read as UTF-16.
+    const QByteArray utf8 = Bytes("A\x7F\x80\x8F\x90\x9F\xA0\xBB\xBF\xC0\xC1\xC2\xDF\xE0\xED\xEF\xF0\xF4\xF5\xFF");
+    // High and low surrogates, NULs, the marks' bytes.
+    const QByteArray utf16 = Bytes("\0A \xD8\xDB\xDC\xDF\xFE\xFF");
+    QTest::newRow("UTF-8: every run of up to 4 bytes") << QByteArray() << utf8 << 4 << 0 << int(QStringDecoder::Utf8);
+    QTest::newRow("UTF-8: random runs") << QByteArray() << utf8 << 0 << 200000 << int(QStringDecoder::Utf8);
+    QTest::newRow("UTF-8 after its byte-order mark")
+            << Bytes("\xEF\xBB\xBF") << utf8 << 3 << 20000 << int(QStringDecoder::Utf8);
+    QTest::newRow("UTF-16 LE after its mark, an odd last byte too")
+            << Bytes("\xFF\xFE") << utf16 << 5 << 20000 << int(QStringDecoder::Utf16LE);
+    QTest::newRow("UTF-16 BE after its mark, an odd last byte too")
+            << Bytes("\xFE\xFF") << utf16 << 5 << 20000 << int(QStringDecoder::Utf16BE);
+}
+
+void TestPastedMask::textFromBytesDecodesAsQt()
+{
+    QFETCH(QByteArray, mark);
+    QFETCH(QByteArray, alphabet);
+    QFETCH(int, everyRunUpTo);
+    QFETCH(int, randomRuns);
+    QFETCH(int, encoding);
+
+    const auto check = [&](const QByteArray &bytes) {
+        QStringDecoder decoder{QStringDecoder::Encoding(encoding)};
+        const QString expected = decoder.decode(bytes);
+        const std::optional<std::u16string> decoded = TextFromBytes({bytes.data(), std::size_t(bytes.size())});
+        const QString actual = decoded ? ToQString(*decoded) : QStringLiteral("(not text)");
+        if (actual == expected)
+            return true;
+        qWarning("bytes %s", bytes.toHex(' ').constData());
+        [&] { QCOMPARE(actual, expected); }();
+        return false;
+    };
+    // Every run as a number in base alphabet.size(), one digit a byte.
+    qint64 runs = 1;
+    for (int length = 0; length <= everyRunUpTo; ++length, runs *= alphabet.size()) {
+        for (qint64 run = 0; run < runs; ++run) {
+            QByteArray bytes = mark;
+            for (qint64 digits = run, i = 0; i < length; ++i, digits /= alphabet.size())
+                bytes += alphabet[digits % alphabet.size()];
+            if (!check(bytes))
+                return;
+        }
+    }
+    QRandomGenerator random(37);
+    for (int run = 0; run < randomRuns; ++run) {
+        QByteArray bytes = mark;
+        for (int i = random.bounded(1, 17); i > 0; --i)
+            bytes += alphabet[random.bounded(alphabet.size())];
+        if (!check(bytes))
+            return;
+    }
 }
 
 QTEST_APPLESS_MAIN(TestPastedMask)

@@ -1,4 +1,5 @@
 #include "power_table.h"
+#include "widget_text.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -13,7 +14,7 @@ struct ToggleFixture
     void set(const ForcePower &power, bool ticked)
     {
         box.setChecked(ticked);
-        TogglePower(power, box, total);
+        TogglePower(power, box, WidgetText(total));
     }
 };
 
