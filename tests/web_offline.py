@@ -5,6 +5,7 @@ Cache-Control, so the browser's HTTP cache keeps each file for a tenth of
 its age)."""
 
 import hashlib
+import json
 import os
 import re
 import shutil
@@ -40,11 +41,18 @@ UPDATE = ("const done = arguments[0];"
 
 
 def page_files(page):
-    """The files the worker keeps, relative to the page: the page itself,
-    as ./ and as index.html, and every file beside it but the worker (the
-    licences are read online)."""
-    return ["./"] + sorted(name for name in os.listdir(page)
-                           if os.path.isfile(os.path.join(page, name)) and name != "service-worker.js")
+    """The files the worker must keep, relative to the page, so that it
+    starts with no network: the page itself as ./ and as index.html, what
+    its HTML names (but inside <noscript>, which a browser running the
+    worker never reads), the icons its manifest names, and every script and
+    .wasm beside it but the worker."""
+    with open(os.path.join(page, "index.html"), encoding="utf-8") as file:
+        html = re.sub(r"<noscript>.*?</noscript>", "", file.read(), flags=re.S)
+    named = set(re.findall(r'<(?:link|script)\b[^>]*\b(?:href|src)="([^":?#]+)"', html))
+    with open(os.path.join(page, "manifest.webmanifest"), encoding="utf-8") as file:
+        named |= {icon["src"] for icon in json.load(file).get("icons", [])}
+    named |= {name for name in os.listdir(page) if name.endswith((".js", ".wasm")) and name != "service-worker.js"}
+    return ["./", "index.html"] + sorted(named - {"index.html"})
 
 
 def on_disk(page, name):
@@ -96,10 +104,15 @@ class Offline:
 
     def wait_kept(self, engine, scope, what="the page's files kept"):
         """The one cache of `scope`, once it holds every file of the page."""
+        needed = {scope + ("" if f == "./" else f) for f in page_files(web_harness.PAGE)}
+        beside = {scope + name for name in os.listdir(web_harness.PAGE)} | {scope}
+
         def ours():
-            mine = [name for name, urls in self.kept(engine).items() if scope in name
-                    and set(urls) == {scope + ("" if f == "./" else f) for f in page_files(web_harness.PAGE)}]
-            return mine[0] if len(mine) == 1 else None
+            mine = [(name, urls) for name, urls in self.kept(engine).items() if scope in name and needed <= set(urls)]
+            if len(mine) != 1:
+                return None
+            self.assertLessEqual(set(mine[0][1]), beside, "kept from outside the page's folder")
+            return mine[0][0]
         return until(ours, 30, what)
 
     def assert_runs(self, browser, url, title="Velkaris"):
