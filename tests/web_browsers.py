@@ -20,6 +20,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import unittest
 
 import websocket
 from selenium import webdriver
@@ -396,6 +397,27 @@ class WebKit(SeleniumEngine):
             self.driver = webdriver.WebKitGTK(service=WebKitService("/usr/bin/WebKitWebDriver"), options=options)
         else:
             self.driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
+
+    def emulate(self, width, height, ratio):
+        """WebKitGTK's driver emulates no device: the window sized so that the
+        page's viewport is `width` by `height` CSS pixels, as a phone's
+        screen, at ratio 1 and with no touch."""
+        for _ in range(3):
+            inner = self.script("return [innerWidth, innerHeight]")
+            rect = self.driver.get_window_rect()
+            if inner == [width, height]:
+                return
+            self.driver.set_window_rect(width=rect["width"] + width - inner[0],
+                                        height=rect["height"] + height - inner[1])
+            time.sleep(0.3)
+        inner = self.script("return [innerWidth, innerHeight]")
+        if inner[0] != width:
+            raise unittest.SkipTest(f"MiniBrowser's window keeps its page at least {inner[0]} CSS pixels wide "
+                                    f"(its toolbar's width), so it shows no screen {width} pixels across")
+
+    def tap_at(self, x, y):
+        """No touch in WebKitGTK's driver: a mouse click where the finger would tap."""
+        self.click_at(x, y)
 
 
 ENGINES = [Chromium, Firefox, WebKit]

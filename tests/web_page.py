@@ -387,15 +387,17 @@ class Touch:
                     browser.close()
 
 
-for _engine in (Chromium, Firefox):
+for _engine in (Chromium, Firefox):  # and TouchWebKit below
     globals()["Touch" + _engine.NAME] = type("Touch" + _engine.NAME, (Touch, unittest.TestCase), {"ENGINE": _engine})
 
 
-class TouchWebKit(unittest.TestCase):
-    @unittest.skip("WebKitGTK's WebDriver has no device emulation and sends no touch: phones are tested in "
-                   "Chromium's mobile emulation and Firefox's responsive viewport")
-    def test_devices(self):
-        pass
+class TouchWebKit(Touch, unittest.TestCase):
+    """WebKitGTK at a phone's and a tablet's width: its driver emulates no
+    device and sends no touch, so its window is sized to the screen's CSS
+    pixels at ratio 1 and clicked where a finger taps."""
+
+    ENGINE = WebKit
+    DEVICES = [(name, size, 1) for name, size, _ in Touch.DEVICES]
 
 
 class FailedStart(unittest.TestCase):
