@@ -11,7 +11,8 @@ the pages interleaved:
   first frame   ms from navigation to the first contentful paint
   running       ms to the first run of the page's 1 ms timer ((b), Velkaris)
   idle CPU      the tab's renderer processes, % of one core, after the page
-                settles; the browser's other processes beside it
+                settles (their threads' run time from /proc/PID/task/*/schedstat);
+                the browser's other processes beside it
   timer runs    runs of the page's setInterval callback per second meanwhile
   memory        the renderers' PSS after the idle measurement
   transfer      each request of a first visit in a fresh browser, and its
@@ -161,12 +162,19 @@ def processes_of(root_pid):
     return found
 
 
-def cpu_ticks(pid):
+def cpu_ns(pid):
+    """Run time of all of a process's threads in ns (schedstat: no 10 ms clock ticks)."""
+    total = 0
     try:
-        fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+        tasks = os.listdir(f"/proc/{pid}/task")
     except (FileNotFoundError, ProcessLookupError):
         return 0
-    return int(fields[11]) + int(fields[12])  # utime + stime
+    for task in tasks:
+        try:
+            total += int(Path(f"/proc/{pid}/task/{task}/schedstat").read_text().split()[0])
+        except (FileNotFoundError, ProcessLookupError, IndexError, ValueError):
+            pass
+    return total
 
 
 def pss_kb(pid):
@@ -217,14 +225,13 @@ class Load:
         """CPU of the tab and of the rest of the browser in % of one core, and
         timer runs per second, over idle_seconds."""
         tab, others = self.split_processes()
-        hz = os.sysconf("SC_CLK_TCK")
-        before = ([cpu_ticks(p) for p in tab], [cpu_ticks(p) for p in others],
+        before = ([cpu_ns(p) for p in tab], [cpu_ns(p) for p in others],
                   self.driver.execute_script("return benchWatch.runs"), time.monotonic())
         time.sleep(idle_seconds)
-        after = ([cpu_ticks(p) for p in tab], [cpu_ticks(p) for p in others],
+        after = ([cpu_ns(p) for p in tab], [cpu_ns(p) for p in others],
                  self.driver.execute_script("return benchWatch.runs"), time.monotonic())
         wall = after[3] - before[3]
-        share = [(sum(after[i]) - sum(before[i])) / hz / wall * 100 for i in (0, 1)]
+        share = [(sum(after[i]) - sum(before[i])) / 1e9 / wall * 100 for i in (0, 1)]
         return share[0], share[1], (after[2] - before[2]) / wall
 
     def memory_kb(self):
