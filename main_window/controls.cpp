@@ -161,8 +161,6 @@ bool MaskDrops::eventFilter(QObject *, QEvent *event)
 
 namespace {
 
-constexpr int NoticeWidth = 340;          // pixels, inside the 470-pixel window
-constexpr int NoticeLifetime = 6000;      // milliseconds: long enough to read it twice
 constexpr int OwnDeactivation = 300;      // milliseconds after showing
 
 } // namespace

@@ -87,6 +87,10 @@ inline constexpr const char *WindowDescription =
         " Ctrl+C outside the text fields copies the console command."
         " Alt+A runs ALL, Alt+R runs Reset.";
 
+// The note over the window's middle that says why nothing was ticked.
+inline constexpr int NoticeWidth = 340;     // pixels, inside the 470-pixel window
+inline constexpr int NoticeLifetime = 6000; // milliseconds: long enough to read it twice
+
 inline constexpr int ClientWidth = 7050;  // twips
 inline constexpr int ClientHeight = 3240; // twips
 inline constexpr int OutlineWidth = 3;    // pixels, not twips: a frame's and the line's

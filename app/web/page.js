@@ -11,7 +11,7 @@ var Module = (() => {
   const text1 = document.getElementById("Text1");
   const notice = document.getElementById("Notice");
   const note = document.getElementById("note");
-  const NoteLifetime = 6000; // milliseconds: long enough to read it twice
+  const noteLifetime = Number(notice.dataset.lifetime); // milliseconds, as on the desktop
   let noteExpiry = 0;
   let running = false;
 
@@ -53,7 +53,7 @@ var Module = (() => {
     notice.hidden = false;
     note.textContent = text;
     clearTimeout(noteExpiry);
-    noteExpiry = setTimeout(hideNote, NoteLifetime);
+    noteExpiry = setTimeout(hideNote, noteLifetime);
   }
 
   // Hands text to the program: at most one character more than it reads, so a

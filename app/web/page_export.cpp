@@ -96,7 +96,9 @@ std::string Elements()
         if (design.tab < 0 && design.kind != Kind::Timer)
             html += Element(design) + "\n";
     }
-    return html;
+    // The note, which page.js shows for as long as the desktop's shows.
+    return html + "<div id=\"Notice\" aria-hidden=\"true\" data-lifetime=\"" + std::to_string(NoticeLifetime) +
+           "\" hidden></div>\n";
 }
 
 std::string Rule(const ControlDesign &design, int layer)
@@ -147,7 +149,7 @@ std::string Style()
     int layer = 1;
     for (const ControlDesign *design : StackedFromBottom())
         css += Rule(*design, layer++);
-    return css;
+    return css + "#Form1 > #Notice { width: " + Px(NoticeWidth) + "; z-index: " + std::to_string(layer) + "; }\n";
 }
 
 bool Read(const char *path, std::string &text)
