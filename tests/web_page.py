@@ -189,6 +189,28 @@ class UserPaths(OnePage):
                     self.assertLess(float(browser.design_check("note")), 0.05)
                 self.assertEqual(browser.copied_command(), command(total))
 
+    def test_note_goes(self):
+        """The refusal note goes at the next key or click, or by itself
+        after 6 s, and leaves the boxes as they were."""
+        browser = self.browser
+        cases = [
+            ("a key", lambda: browser.key("\ue008"), 0.5),  # Shift, which changes nothing else
+            ("a click on the background", lambda: browser.click(BACKGROUND), 0.5),
+            ("nothing, for 6 s", lambda: None, 6.5),
+        ]
+        for name, step, within in cases:
+            with self.subTest(name):
+                browser.click(HEAL_BOX)
+                browser.paste("Grip and Drain")
+                self.assertIsNotNone(browser.note())
+                if within > 1:
+                    time.sleep(5)
+                    self.assertIsNotNone(browser.note(), "gone before 6 s")
+                step()
+                time.sleep(within - (5 if within > 1 else 0))
+                self.assertIsNone(browser.note())
+        self.assertEqual(browser.copied_command(), command(1))
+
     def test_paste_into_a_text_field(self):
         """A text field with the focus takes the paste as typing, not as a mask."""
         browser = self.browser
