@@ -14,8 +14,9 @@ Usage: scripts/bench           start-up, idle CPU, memory, in-process timings,
        scripts/bench --windows velkaris.exe beside (a) and (b) cross-built with
                                the same static Qt (build-bench-windows/), under
                                Wine on Xvfb: start-up, idle CPU, memory
-       scripts/bench --web     the web page beside (a) and (b) built the same
-                               way, in headless Chromium (bench/web_driver.py)
+       scripts/bench --web     the web page beside its floors, the same elements
+                               without a script and with a 1 ms field timer,
+                               in headless Chromium (bench/web_driver.py)
 
 Settings (environment):
   BENCH_STARTUP_RUNS    start-ups per program                    (20)

@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include "handed_text.h"
+#include "window_design.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -160,8 +161,6 @@ bool MaskDrops::eventFilter(QObject *, QEvent *event)
 
 namespace {
 
-constexpr int NoticeWidth = 340;          // pixels, inside the 470-pixel window
-constexpr int NoticeLifetime = 6000;      // milliseconds: long enough to read it twice
 constexpr int OwnDeactivation = 300;      // milliseconds after showing
 
 } // namespace
@@ -242,8 +241,6 @@ void Notice::hideEvent(QHideEvent *event)
 }
 
 namespace {
-
-constexpr int OutlineWidth = 3;
 
 class PowerBoxStyle : public QProxyStyle
 {

@@ -6,6 +6,7 @@
 #include "handed_text.h"
 #include "pasted_mask.h"
 #include "widget_text.h"
+#include "window_design.h"
 #include "window_icon.h"
 
 #include <QAccessibleWidget>
@@ -25,116 +26,30 @@
 
 namespace {
 
-enum class Kind { CheckBox, TextField, Label, Shape, Line, Timer };
-
-enum class Look {
-    PowerBox,     // white caption on black, window font
-    Banner,       // cyan italics on menu-text black, no border
-    Instruction,  // bold menu-background grey on menu-text black, no border
-    CommandField, // white on dark grey, centred, bordered
-    CommandLabel, // bold white caption at the top of a dark-grey face
-    Frame,        // 3 px white outline over the label beneath
-    HiddenPiece,  // holds a piece of the command; never displayed
-    Separator,    // 3 px white rule
-    NotDrawn,
-};
-
-struct ControlDesign
+QRect QtPlacement(const ControlDesign &design)
 {
-    const char *name;
-    Kind kind;
-    const char *caption;
-    int left, top, width, height; // twips from the client area's top-left corner
-    Look look;
-    int tab; // tab position; -1 for controls that have none
-};
-
-// In stacking order: check boxes and text fields lie above labels, shapes and
-// lines, and within each layer a row lies above every row after it.
-// Line1 runs from (left, top) to (left + width, top).
-constexpr ControlDesign Design[] = {
-    {"Check5",  Kind::CheckBox,  "Pull",           120, 2160, 1095, 255, Look::PowerBox, 26},
-    {"Text3",   Kind::TextField, "Velkaris",       840,    0, 5535, 555, Look::Banner, 25},
-    {"Text2",   Kind::TextField, "Select the force powers you want to disable.",
-                                                  1560,  720, 3855, 255, Look::Instruction, 24},
-    {"Check18", Kind::CheckBox,  "Saber Throw",   4920, 1680, 1215, 255, Look::PowerBox, 23},
-    {"Check17", Kind::CheckBox,  "Saber Defense", 4920, 1440, 1575, 255, Look::PowerBox, 22},
-    {"Timer1",  Kind::Timer,     "",                 0,    0,    0,   0, Look::NotDrawn, -1},
-    {"Text1",   Kind::TextField, "",               120, 2880, 6855, 285, Look::CommandField, 19},
-    {"Check16", Kind::CheckBox,  "Saber Offense", 4920, 1200, 1455, 255, Look::PowerBox, 14},
-    {"Check15", Kind::CheckBox,  "Sense",         3360, 2160, 1335, 255, Look::PowerBox, 13},
-    {"Check14", Kind::CheckBox,  "Drain",         3360, 1920, 1095, 255, Look::PowerBox, 12},
-    {"Check13", Kind::CheckBox,  "Team Force",    3360, 1680, 1335, 255, Look::PowerBox, 11},
-    {"Check12", Kind::CheckBox,  "Team heal",     3360, 1440, 1095, 255, Look::PowerBox, 10},
-    {"Check11", Kind::CheckBox,  "Absorb",        3360, 1200,  855, 255, Look::PowerBox, 9},
-    {"Check10", Kind::CheckBox,  "Protect",       1800, 2160, 1095, 255, Look::PowerBox, 8},
-    {"Check9",  Kind::CheckBox,  "Rage",          1800, 1920, 1095, 255, Look::PowerBox, 7},
-    {"Check8",  Kind::CheckBox,  "Lightning",     1800, 1680, 1215, 255, Look::PowerBox, 6},
-    {"Check7",  Kind::CheckBox,  "Grip",          1800, 1440, 1095, 255, Look::PowerBox, 5},
-    {"Check6",  Kind::CheckBox,  "Mind Trick",    1800, 1200, 1095, 255, Look::PowerBox, 4},
-    {"Check4",  Kind::CheckBox,  "Push",           120, 1920, 1095, 255, Look::PowerBox, 3},
-    {"Check3",  Kind::CheckBox,  "Speed",          120, 1680, 1095, 255, Look::PowerBox, 2},
-    {"Check2",  Kind::CheckBox,  "Jump",           120, 1440, 1095, 255, Look::PowerBox, 1},
-    {"Check1",  Kind::CheckBox,  "Heal",           120, 1200, 1095, 255, Look::PowerBox, 0},
-    {"Shape2",  Kind::Shape,     "",              5880, 2400,  855, 255, Look::Frame, -1},
-    {"Label6",  Kind::Label,     "ALL",           5880, 2400,  855, 255, Look::CommandLabel, 21},
-    {"Label5",  Kind::Label,     " ",             2400, 3840,  255, 375, Look::HiddenPiece, 20},
-    {"Label4",  Kind::Label,     "\"",            2760, 3840,  255, 255, Look::HiddenPiece, 18},
-    {"Label3",  Kind::Label,     "0",             3120, 3840, 1455, 255, Look::HiddenPiece, 17},
-    {"Label2",  Kind::Label,     "set g_forcePowerDisable",
-                                                   120, 3840, 2175, 255, Look::HiddenPiece, 16},
-    {"Shape1",  Kind::Shape,     "",              4920, 2400,  855, 255, Look::Frame, -1},
-    {"Label1",  Kind::Label,     "Reset",         4920, 2400,  855, 255, Look::CommandLabel, 15},
-    {"Line1",   Kind::Line,      "",                 0, 2760, 7080,   0, Look::Separator, -1},
-};
-
-constexpr int ClientWidth = 7050;
-constexpr int ClientHeight = 3240;
-constexpr int LineThickness = 3; // pixels, not twips
-constexpr int TimerInterval = 1;  // milliseconds
-
-// 1440 twips to the inch at 96 dpi; Qt scales these device-independent pixels
-// for denser screens.
-constexpr int Pixels(int twips)
-{
-    return twips * 96 / 1440;
+    const Placement place = PlacementOf(design);
+    return {place.left, place.top, place.width, place.height};
 }
 
-QRect Placement(const ControlDesign &design)
+QColor QtColour(Rgb rgb)
 {
-    if (design.kind == Kind::Line) // centred on its y, as thick as its pen
-        return {Pixels(design.left), Pixels(design.top) - LineThickness / 2,
-                Pixels(design.width), LineThickness};
-    return {Pixels(design.left), Pixels(design.top), Pixels(design.width), Pixels(design.height)};
+    return {rgb.red, rgb.green, rgb.blue};
 }
 
-bool InUpperLayer(Kind kind)
-{
-    return kind == Kind::CheckBox || kind == Kind::TextField;
-}
-
-// The classic narrow sans-serif metrics first: wider faces clip the captions.
-// Windows' "MS Sans Serif" is bitmap-only: Qt takes the nearest of its few
-// fixed sizes, too large for these captions, and scales it into blocks at
-// 125 % and above. "Microsoft Sans Serif" is the same face in outline.
-QFont DesignFont(int pixelSize, QFont::Weight weight = QFont::Normal, bool italic = false)
+QFont DesignFont(int pixelSize, bool bold = false, bool italic = false)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans")});
+    QStringList families;
+    for (const std::string_view family : FontFamilies)
+        families << QString::fromUtf8(family.data(), qsizetype(family.size()));
+    font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
-    font.setWeight(weight);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setItalic(italic);
     return font;
 }
-
-const QColor Black(0, 0, 0);
-const QColor White(255, 255, 255);
-const QColor DarkGrey(64, 64, 64);
-const QColor Cyan(0, 192, 192);
-const QColor MenuText = Black;
-const QColor MenuBackground(212, 208, 200);
 
 QPalette Colours(std::initializer_list<std::pair<QPalette::ColorRole, QColor>> roles)
 {
@@ -147,39 +62,34 @@ QPalette Colours(std::initializer_list<std::pair<QPalette::ColorRole, QColor>> r
 void ApplyLook(QWidget &widget, Look look)
 {
     widget.setStyle(ControlStyle());
+    const LookDesign design = LookOf(look);
+    if (design.fontPixels > 0)
+        widget.setFont(DesignFont(design.fontPixels, design.bold, design.italic));
+    if (design.accessibleName)
+        widget.setAccessibleName(QString::fromUtf8(design.accessibleName));
+    const QColor text = QtColour(design.text);
+    const QColor face = QtColour(design.face);
     switch (look) {
     case Look::PowerBox:
-        widget.setFont(DesignFont(11));
         // Base and Text colour the indicator, which would vanish on black.
-        widget.setPalette(Colours({{QPalette::Button, Black}, {QPalette::WindowText, White},
-                                   {QPalette::Base, White}, {QPalette::Text, Black}}));
+        widget.setPalette(Colours({{QPalette::Button, face}, {QPalette::WindowText, text},
+                                   {QPalette::Base, QtColour(White)}, {QPalette::Text, QtColour(Black)}}));
         widget.setAutoFillBackground(true);
         break;
     case Look::Banner:
-        widget.setFont(DesignFont(32, QFont::Normal, true));
-        widget.setPalette(Colours({{QPalette::Base, MenuText}, {QPalette::Text, Cyan}}));
-        widget.setAccessibleName(QStringLiteral("Title"));
-        break;
     case Look::Instruction:
-        widget.setFont(DesignFont(11, QFont::Bold));
-        widget.setPalette(Colours({{QPalette::Base, MenuText}, {QPalette::Text, MenuBackground}}));
-        widget.setAccessibleName(QStringLiteral("Instructions"));
+        widget.setPalette(Colours({{QPalette::Base, face}, {QPalette::Text, text}}));
         break;
     case Look::CommandField:
-        widget.setFont(DesignFont(11));
-        widget.setPalette(Colours({{QPalette::Base, DarkGrey}, {QPalette::Text, White},
-                                   {QPalette::Window, DarkGrey}}));
-        widget.setAccessibleName(QStringLiteral("Console command"));
+        widget.setPalette(Colours({{QPalette::Base, face}, {QPalette::Text, text}, {QPalette::Window, face}}));
         break;
     case Look::CommandLabel:
-        widget.setFont(DesignFont(13, QFont::Bold));
-        widget.setPalette(Colours({{QPalette::Button, DarkGrey}, {QPalette::ButtonText, White}}));
+        widget.setPalette(Colours({{QPalette::Button, face}, {QPalette::ButtonText, text}}));
         widget.setAutoFillBackground(true);
         break;
     case Look::HiddenPiece:
         // Below the client area already; hidden as well, so that screen
         // readers, which ignore clipping, never present them.
-        widget.setFont(DesignFont(11));
         widget.hide();
         break;
     case Look::Frame:
@@ -197,9 +107,9 @@ QObject *CreateControl(const ControlDesign &design, QWidget *window)
         return new PowerBox(caption, window);
     case Kind::TextField: {
         auto *field = new QLineEdit(caption, window);
-        field->setFrame(design.look == Look::CommandField);
-        field->setAlignment(design.look == Look::CommandField ? Qt::AlignCenter
-                                                              : Qt::AlignLeft | Qt::AlignVCenter);
+        field->setFrame(LookOf(design.look).border);
+        field->setAlignment(LookOf(design.look).alignment == Alignment::Centre ? Qt::AlignCenter
+                                                                              : Qt::AlignLeft | Qt::AlignVCenter);
         return field;
     }
     case Kind::Label:
@@ -268,14 +178,10 @@ Form1::Form1(QWidget *parent)
     setWindowIcon(LightningIcon());
     setLayoutDirection(Qt::LeftToRight); // the design reads left to right in every locale
     setFixedSize(Pixels(ClientWidth), Pixels(ClientHeight));
-    setPalette(Colours({{QPalette::Window, Black}}));
+    setPalette(Colours({{QPalette::Window, QtColour(Black)}}));
     setAutoFillBackground(true);
     setFont(DesignFont(11));
-    setAccessibleDescription(QStringLiteral(
-            "Paste a mask, a console line or a server configuration with Ctrl+V or Shift+Insert"
-            " outside the text fields, or drop it onto the window, to tick its powers."
-            " Ctrl+C outside the text fields copies the console command."
-            " Alt+A runs ALL, Alt+R runs Reset."));
+    setAccessibleDescription(QString::fromUtf8(WindowDescription));
 
     buildControls();
     bindEvents();
@@ -290,18 +196,13 @@ void Form1::buildControls()
         QObject *object = CreateControl(design, this);
         object->setObjectName(QString::fromLatin1(design.name));
         if (auto *widget = qobject_cast<QWidget *>(object)) {
-            widget->setGeometry(Placement(design));
+            widget->setGeometry(QtPlacement(design));
             ApplyLook(*widget, design.look);
         }
     }
 
-    // Raising each control in reverse leaves the first row of each layer on top.
-    for (const bool upperLayer : {false, true}) {
-        for (auto it = std::rbegin(Design); it != std::rend(Design); ++it) {
-            if (InUpperLayer(it->kind) == upperLayer && it->kind != Kind::Timer)
-                control<QWidget>(it->name)->raise();
-        }
-    }
+    for (const ControlDesign *design : StackedFromBottom())
+        control<QWidget>(design->name)->raise();
 
     QWidget *previous = nullptr;
     for (QWidget *widget : controlsInTabOrder()) {
@@ -336,8 +237,8 @@ void Form1::bindEvents()
     const std::span<QAbstractButton *const> boxes(powerBoxes);
     connect(label6, &QAbstractButton::clicked, this, [boxes] { SelectAllPowers(boxes); });
     connect(label1, &QAbstractButton::clicked, this, [boxes, this] { ResetPowers(boxes, WidgetText(*label3)); });
-    label6->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
-    label1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
+    for (const AltKey &alt : AltKeys)
+        control<CommandButton>(alt.control)->setShortcut(QKeySequence(Qt::ALT | Qt::Key(alt.key)));
 
     // A text field with the focus takes the paste keys first, and keeps its own
     // paste. Every paste key of the platform counts, not only Ctrl+V.
@@ -385,14 +286,8 @@ Control *Form1::control(const char *name) const
 
 QList<QWidget *> Form1::controlsInTabOrder() const
 {
-    std::vector<const ControlDesign *> byTab;
-    for (const ControlDesign &design : Design) {
-        if (design.tab >= 0)
-            byTab.push_back(&design);
-    }
-    std::ranges::sort(byTab, {}, &ControlDesign::tab);
     QList<QWidget *> controls;
-    for (const ControlDesign *design : byTab) {
+    for (const ControlDesign *design : ByTabPosition()) {
         // Screen readers may ask while the window is still being built.
         if (auto *widget = findChild<QWidget *>(QLatin1String(design->name), Qt::FindDirectChildrenOnly))
             controls << widget;

@@ -49,7 +49,10 @@ inline double share(const QImage &image, QRectF design, qreal scale, const std::
 
 // What of the design the screenshot misses: empty when everything is in place.
 // `slack` lowers every share asked for, where a compositor resamples the window.
-inline QString mismatch(const QImage &shot, qreal s, double slack = 0)
+// A browser draws its own check boxes (WebKit's rounded, so mostly white), and
+// shows a caption whole past its box's edge where Qt clips it.
+enum class Boxes { Qt, Browser };
+inline QString mismatch(const QImage &shot, qreal s, double slack = 0, Boxes drawn = Boxes::Qt)
 {
     const auto is = [](QColor target) { return [target](QColor c) { return near(c, target); }; };
     const QColor black(0, 0, 0), white(255, 255, 255), grey(64, 64, 64), cyan(0, 192, 192);
@@ -86,9 +89,11 @@ inline QString mismatch(const QImage &shot, qreal s, double slack = 0)
             {224, 112, 89, 17}, {224, 128, 73, 17}, {224, 144, 89, 17}, {328, 80, 97, 17},
             {328, 96, 105, 17}, {328, 112, 81, 17}};
     for (const QRectF &box : boxes) {
-        checks.append({"indicator", {box.x() + 3, box.y() + 5, 8, 8}, is(white), 0.9});
+        checks.append({"indicator", {box.x() + 3, box.y() + 5, 8, 8}, is(white),
+                       drawn == Boxes::Qt ? 0.9 : 0.75});
         checks.append({"caption beside its box", {box.x() + 17, box.y() + 3, 18, 11}, bright, 0.06});
-        checks.append({"caption cut off", {box.right() - 2, box.y() + 1, 2, 15}, bright, 0});
+        if (drawn == Boxes::Qt)
+            checks.append({"caption cut off", {box.right() - 2, box.y() + 1, 2, 15}, bright, 0});
     }
     for (const Check &check : std::as_const(checks)) {
         const double found = share(shot, check.where, s, check.test);

@@ -20,6 +20,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import unittest
 
 import websocket
 from selenium import webdriver
@@ -62,6 +63,7 @@ class Engine:
         raise NotImplementedError
 
     def press(self, modifier, key):
+        """`key` with `modifier` held (a WebDriver key code), or alone with None."""
         raise NotImplementedError
 
     def page_shot(self):
@@ -81,20 +83,23 @@ class Engine:
         """The paste key, as the keyboard sends it."""
         self.press("\ue009", "v")
 
-    def drop(self, x, y, text):
+    def drop(self, x, y, text=None, file=None):
         """`text` dragged out of another program, the tests' Qt text editor,
-        and let go at (x, y), by the X server's own pointer: the browser
-        hears it over XDND, as from any program. Returns what the editor
-        holds afterwards."""
+        or `file` out of its file view (as from a file manager), and let go
+        at (x, y) by the X server's own pointer: the browser hears it over
+        XDND, as from any program. Returns what the editor holds afterwards
+        (the file view: the folder's files)."""
         left, top = self.viewport_on_screen()
-        editor = subprocess.Popen([TEXT_EDITOR, text], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        editor = subprocess.Popen([TEXT_EDITOR, *(["--file", file] if file else [text])], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
         try:
             window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Text editor$").split()[0]
             # Low on the screen, clear of the page, raised over the browser.
             xdotool("windowmove", "--sync", window, 40, 1040)
             xdotool("windowactivate", "--sync", window)
-            # Pressed on the selected text, pulled out past the drag distance.
-            xdotool("mousemove", "--window", window, "--sync", 30, 12)
+            time.sleep(0.3)  # the file view lists its folder
+            # Pressed on the selected text or the first file, pulled out past the drag distance.
+            xdotool("mousemove", "--window", window, "--sync", 30, 10)
             xdotool("mousedown", 1)
             for step in (2, 6, 18):
                 xdotool("mousemove_relative", "--sync", step * 2, step)
@@ -153,7 +158,10 @@ class SeleniumEngine(Engine):
         actions.perform()
 
     def press(self, modifier, key):
-        ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
+        if modifier is None:
+            ActionChains(self.driver).send_keys(key).perform()
+        else:
+            ActionChains(self.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
 
     def page_shot(self):
         return self.driver.get_screenshot_as_png()
@@ -206,15 +214,17 @@ class Chromium(SeleniumEngine):
         self.cdp("Input.dispatchKeyEvent", **key, type="rawKeyDown", commands=["paste"])
         self.cdp("Input.dispatchKeyEvent", **key, type="keyUp")
 
-    def drop(self, x, y, text):
+    def drop(self, x, y, text=None, file=None):
         """Headless Chromium is on no X server: the drag reaches it as from
-        another program, Copy or Move offered, through DevTools."""
-        drag = {"x": x, "y": y, "data": {"items": [{"mimeType": "text/plain", "data": text}],
-                                         "dragOperationsMask": 1 | 16}}
+        another program, Copy or Move offered, through DevTools: text, or a
+        file as a file manager drags it."""
+        data = {"items": [{"mimeType": "text/plain", "data": text}]} if file is None else {
+            "items": [{"mimeType": "text/uri-list", "data": "file://" + file}], "files": [file]}
+        drag = {"x": x, "y": y, "data": {**data, "dragOperationsMask": 1 | 16}}
         for step in ("dragEnter", "dragOver", "drop"):
             self.cdp("Input.dispatchDragEvent", **drag, type=step)
             time.sleep(0.2)
-        return text
+        return text if file is None else os.path.basename(file)
 
     def emulate(self, width, height, ratio):
         self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio,
@@ -274,6 +284,7 @@ class Firefox(Engine):
 
     NAME = "Firefox"
     BINARY = "firefox-esr"
+    viewport = None  # the viewport's corner on the X screen, once found
 
     def __init__(self, ratio=1):
         self.profile = tempfile.mkdtemp(prefix="web-firefox.")
@@ -304,6 +315,7 @@ class Firefox(Engine):
 
     def open(self, url):
         self.bidi("browsingContext.navigate", context=self.context, url=url, wait="complete")
+        self.viewport = None
 
     def call(self, declaration, arguments):
         answer = self.bidi("script.callFunction", functionDeclaration=declaration, awaitPromise=True,
@@ -327,15 +339,22 @@ class Firefox(Engine):
         self.bidi("input.releaseActions", context=self.context)
 
     def click_at(self, x, y):
-        self.pointer("mouse", x, y)
+        """By the X server's own pointer, as a mouse clicks: a check box
+        clicked through BiDi's pointer takes no Space in Firefox afterwards,
+        as one clicked by a mouse does."""
+        if self.viewport is None:
+            self.viewport = self.viewport_on_screen()
+        xdotool("mousemove", "--sync", round(self.viewport[0] + x), round(self.viewport[1] + y))
+        xdotool("click", 1)
 
     def tap_at(self, x, y):
         self.pointer("touch", x, y)
 
     def press(self, modifier, key):
+        held = [modifier] if modifier else []
         self.bidi("input.performActions", context=self.context, actions=[{"type": "key", "id": "keyboard", "actions": [
-            {"type": "keyDown", "value": modifier}, {"type": "keyDown", "value": key},
-            {"type": "keyUp", "value": key}, {"type": "keyUp", "value": modifier}]}])
+            *({"type": "keyDown", "value": m} for m in held), {"type": "keyDown", "value": key},
+            {"type": "keyUp", "value": key}, *({"type": "keyUp", "value": m} for m in held)]}])
 
     def page_shot(self):
         return base64.b64decode(self.bidi("browsingContext.captureScreenshot", context=self.context)["data"])
@@ -378,6 +397,27 @@ class WebKit(SeleniumEngine):
             self.driver = webdriver.WebKitGTK(service=WebKitService("/usr/bin/WebKitWebDriver"), options=options)
         else:
             self.driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
+
+    def emulate(self, width, height, ratio):
+        """WebKitGTK's driver emulates no device: the window sized so that the
+        page's viewport is `width` by `height` CSS pixels, as a phone's
+        screen, at ratio 1 and with no touch."""
+        for _ in range(3):
+            inner = self.script("return [innerWidth, innerHeight]")
+            rect = self.driver.get_window_rect()
+            if inner == [width, height]:
+                return
+            self.driver.set_window_rect(width=rect["width"] + width - inner[0],
+                                        height=rect["height"] + height - inner[1])
+            time.sleep(0.3)
+        inner = self.script("return [innerWidth, innerHeight]")
+        if inner[0] != width:
+            raise unittest.SkipTest(f"MiniBrowser's window keeps its page at least {inner[0]} CSS pixels wide "
+                                    f"(its toolbar's width), so it shows no screen {width} pixels across")
+
+    def tap_at(self, x, y):
+        """No touch in WebKitGTK's driver: a mouse click where the finger would tap."""
+        self.click_at(x, y)
 
 
 ENGINES = [Chromium, Firefox, WebKit]

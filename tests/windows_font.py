@@ -4,16 +4,32 @@
 copies a face (a Debian one) under the family name FAMILY, keeping its
 style (Regular, Bold, Italic), as a file Windows installs for that family.
 Found by its name through GDI and DirectWrite alike, as the real face is on
-Windows (Wine's font replacements reach GDI only). The renaming is the
-page's font's own (app/web/page_font.py)."""
+Windows (Wine's font replacements reach GDI only)."""
 
-import os
 import sys
 
 from fontTools.ttLib import TTFont
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "web"))
-from page_font import renamed  # noqa: E402
+# The name table's entries that name the font; the rest (copyright, licence,
+# its authors) are kept as they are.
+FAMILY_ID, STYLE, UNIQUE, FULL, VERSION, POSTSCRIPT, TRADEMARK = range(1, 8)
+TYPOGRAPHIC_FAMILY, TYPOGRAPHIC_STYLE = 16, 17
+
+
+def renamed(font, family):
+    """The font, its style kept (Regular, Bold, Italic), named `family`."""
+    names = font["name"]
+    style = names.getDebugName(STYLE)
+    version = names.getDebugName(VERSION)
+    full = family if style == "Regular" else f"{family} {style}"
+    # The trade mark entry names the mark of the font's maker, which a renamed font does not carry.
+    for name_id in (TRADEMARK, TYPOGRAPHIC_FAMILY, TYPOGRAPHIC_STYLE):
+        names.removeNames(nameID=name_id)
+    for name_id, text in ((FAMILY_ID, family), (UNIQUE, f"{full}; {version}"), (FULL, full),
+                          (POSTSCRIPT, f"{family}-{style}".replace(" ", ""))):
+        names.removeNames(nameID=name_id)
+        names.setName(text, name_id, 3, 1, 0x409)  # Windows, Unicode BMP, English
+        names.setName(text, name_id, 1, 0, 0)  # Macintosh, Roman, English
 
 
 def main(source, output, family):

@@ -1,0 +1,202 @@
+// The page's own script: it fits the window to the page's width, binds the
+// window's events to the program (velkaris.wasm, through velkaris.js, which
+// runs after this), hands it what is pasted or dropped, and shows its notes.
+"use strict";
+
+// The program's settings, which velkaris.js reads; nothing else of this
+// script is global, so no name meets one of velkaris.js's.
+var Module = (() => {
+
+  const form = document.getElementById("Form1");
+  const text1 = document.getElementById("Text1");
+  const notice = document.getElementById("Notice");
+  const note = document.getElementById("note");
+  const noteLifetime = Number(notice.dataset.lifetime); // milliseconds, as on the desktop
+  let noteExpiry = 0;
+  let running = false;
+
+  function say(text) {
+    const status = document.getElementById("status");
+    status.textContent = text;
+    status.hidden = false;
+    document.getElementById("fit").hidden = true;
+  }
+
+  // Never enlarged past its own size; refitted as a phone or tablet turns.
+  function fitWidth() {
+    const scale = Math.min(1, document.documentElement.clientWidth / form.offsetWidth);
+    document.documentElement.style.setProperty("--fit", scale);
+  }
+  fitWidth();
+  addEventListener("resize", fitWidth);
+
+  // Until the program runs, a click or the space bar changes nothing, so no
+  // box is ticked without its weight in the total.
+  form.addEventListener("click", event => {
+    if (!running)
+      event.preventDefault();
+  }, true);
+
+  function isTextField(element) {
+    return element instanceof HTMLInputElement && element.type === "text";
+  }
+
+  function hideNote() {
+    clearTimeout(noteExpiry);
+    notice.hidden = true;
+    notice.textContent = "";
+    note.textContent = "";
+  }
+
+  function showNote(text) {
+    notice.textContent = text;
+    notice.hidden = false;
+    note.textContent = text;
+    clearTimeout(noteExpiry);
+    noteExpiry = setTimeout(hideNote, noteLifetime);
+  }
+
+  // Hands text to the program: at most one character more than it reads, so a
+  // huge paste is never copied whole.
+  function handText(text, way) {
+    const length = Math.min(text.length, Module._velkaris_longest_text() + 1);
+    Module.handed = {text: text};
+    Module._velkaris_text_handed(way, length);
+    Module.handed = null;
+  }
+
+  async function handFile(file, folder) {
+    if (folder) {
+      Module.handed = {text: file.name};
+      Module._velkaris_file_refused(file.name.length, 0, true);
+      Module.handed = null;
+      return;
+    }
+    const longest = Module._velkaris_longest_text();
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.slice(0, longest + 1).arrayBuffer());
+    } catch (error) {
+      const reason = error.message || error.name;
+      Module.handed = {text: file.name + reason};
+      Module._velkaris_file_refused(file.name.length, reason.length, false);
+      Module.handed = null;
+      return;
+    }
+    Module.handed = {text: file.name, bytes: bytes};
+    Module._velkaris_file_handed(file.name.length, bytes.length);
+    Module.handed = null;
+  }
+
+  function shown(url) {
+    try {
+      return decodeURI(url);
+    } catch (error) {
+      return url;
+    }
+  }
+
+  // What a paste or a drop holds, read as the desktop reads it: files, a list
+  // of URLs (a link, or files named by their addresses), or text.
+  function hand(data, way) {
+    const files = data.files;
+    // Asked only where offered: WebKit names no type of a paste, and hands its
+    // text over for whatever type is asked for.
+    const offersUrls = Array.from(data.types || []).includes("text/uri-list");
+    const urls = !offersUrls ? [] : data.getData("text/uri-list").split("\n").map(line => line.trim())
+      .filter(line => line && !line.startsWith("#"));
+    if (files.length > 1 || (files.length === 0 && urls.length > 1)) {
+      Module._velkaris_files_handed(Math.max(files.length, urls.length));
+    } else if (files.length === 1) {
+      // Only while the event lasts does a drop say whether it is a folder.
+      const entry = data.items && data.items[0] && data.items[0].webkitGetAsEntry
+        ? data.items[0].webkitGetAsEntry() : null;
+      handFile(files[0], entry !== null && entry.isDirectory);
+    } else if (urls.length === 1) {
+      const file = urls[0].toLowerCase().startsWith("file:");
+      const text = file ? shown(urls[0].replace(/[?#].*$/, "").replace(/^.*\//, "")) : shown(urls[0]);
+      Module.handed = {text: text};
+      Module._velkaris_url_handed(text.length, file);
+      Module.handed = null;
+    } else {
+      handText(data.getData("text/plain"), way);
+    }
+  }
+
+  // Every event of the window, in one place. A box's change comes after the
+  // change, from the user or from the program setting it.
+  function bindEvents(interval) {
+    for (const [box, bit] of Module.page.boxes)
+      box.addEventListener("change", () => Module._velkaris_toggle_power(bit));
+    const label6 = document.getElementById("Label6");
+    const label1 = document.getElementById("Label1");
+    label6.addEventListener("click", () => Module._velkaris_select_all_powers());
+    label1.addEventListener("click", () => Module._velkaris_reset_powers());
+    setInterval(Module._velkaris_refresh_command_line, interval);
+
+    // A note goes at the next key, click, paste or drop, before what that does.
+    for (const type of ["keydown", "pointerdown", "wheel", "paste", "drop"])
+      addEventListener(type, hideNote, {capture: true, passive: true});
+    // Alt and a letter clicks the element whose aria-keyshortcuts names it, as on the desktop.
+    const altKeys = {};
+    for (const element of form.querySelectorAll("[aria-keyshortcuts^='Alt+']"))
+      altKeys["Key" + element.getAttribute("aria-keyshortcuts").slice(4)] = element;
+    addEventListener("keydown", event => {
+      if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || !altKeys[event.code])
+        return;
+      event.preventDefault();
+      altKeys[event.code].click();
+    });
+    // A text field takes Ctrl+C and a paste for itself; elsewhere Ctrl+C
+    // copies the command, and a paste is read as a mask.
+    addEventListener("copy", event => {
+      if (isTextField(document.activeElement))
+        return;
+      event.preventDefault();
+      event.clipboardData.setData("text/plain", text1.value);
+    });
+    addEventListener("paste", event => {
+      if (isTextField(document.activeElement))
+        return;
+      event.preventDefault();
+      hand(event.clipboardData, 0);
+    });
+    // A drop anywhere on the page is read as a mask, so no text field takes one.
+    addEventListener("dragover", event => {
+      event.preventDefault();
+      event.dataTransfer.dropEffect = "copy";
+    });
+    addEventListener("drop", event => {
+      event.preventDefault();
+      hand(event.dataTransfer, 1);
+    });
+    running = true;
+  }
+
+  // A program the server lacks, or one that cannot be read, says so.
+  addEventListener("error", event => {
+    if (event.target instanceof HTMLScriptElement)
+      say("Velkaris could not start in this browser: " + event.target.src + " could not be loaded."
+          + " Reload the page to try again.");
+  }, true);
+
+  if (typeof WebAssembly !== "object")
+    say("This browser cannot run WebAssembly, which Velkaris needs. A current Firefox, Chrome, Edge or Safari can.");
+
+  // Keeps the page's files, so that once opened it starts with no network and
+  // can be installed as an app. Browsers offer this over HTTPS and on
+  // localhost only; elsewhere the page simply needs the network each time.
+  if ("serviceWorker" in navigator)
+    navigator.serviceWorker.register("service-worker.js").catch(() => {});
+
+  return {
+    page: {boxes: [], bindEvents: bindEvents, showNote: showNote, hideNote: hideNote},
+    handed: null,
+    // Emscripten's own words go to the console.
+    onAbort: () => {
+      if (typeof WebAssembly === "object")
+        say("Velkaris could not start in this browser: its program, velkaris.wasm, could not be loaded or run."
+            + " The browser's console (F12) says why. Reload the page to try again.");
+    },
+  };
+})();
