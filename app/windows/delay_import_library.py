@@ -3,7 +3,7 @@
 the same DLL and the same functions, but loaded at the first call instead of
 before the program starts (by the C runtime's __delayLoadHelper2, through
 LoadLibrary, so from the folders SetDefaultDllDirectories allows).
-    delay_import_library.py DLLTOOL NM IMPORT_LIBRARY OUTPUT"""
+    delay_import_library.py DLLTOOL NM OBJCOPY IMPORT_LIBRARY OUTPUT"""
 
 import os
 import subprocess
@@ -12,7 +12,7 @@ import tempfile
 
 
 def main():
-    dlltool, nm, implib, output = sys.argv[1:]
+    dlltool, nm, objcopy, implib, output = sys.argv[1:]
     dll = subprocess.run([dlltool, "--identify-strict", "--identify", implib],
                          check=True, capture_output=True, text=True).stdout.strip()
     symbols = subprocess.run([nm, "--defined-only", "--extern-only", implib],
@@ -32,6 +32,12 @@ def main():
                         "--temp-prefix", os.path.join(scratch, "delay"), "--dllname", dll,
                         "--input-def", definition, "--output-delaylib", os.path.basename(output)],
                        check=True, cwd=os.path.dirname(os.path.abspath(output)))
+    # The import address table that __delayLoadHelper2 fills in at each
+    # function's first call goes to .didat (delay_imports.ld), which stays
+    # writable: dlltool puts it in .idata$5 beside the static imports' table,
+    # and GNU ld 2.44 makes .idata read-only.
+    subprocess.run([objcopy, "--enable-deterministic-archives", "--rename-section", ".idata$5=.didat$5", output],
+                   check=True)
 
 
 if __name__ == "__main__":

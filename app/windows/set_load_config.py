@@ -4,7 +4,8 @@
 delay import descriptors that section's two addresses after the load
 configuration enclose, both of which GNU ld leaves unset, and writes the
 checksum the changed headers give. The same bytes in give the same bytes out;
-directories set to the same already are left as they are.
+directories set to the same already are left as they are. Refuses an .exe
+whose delay import descriptors the C runtime could not follow.
     set_load_config.py EXE"""
 
 import struct
@@ -13,6 +14,7 @@ import sys
 LOAD_CONFIG = 10  # the data directory's entries
 DELAY_IMPORT = 13
 DESCRIPTOR = 32  # bytes of a delay import descriptor
+MEM_WRITE = 0x80000000  # a section's characteristic
 
 
 def checksum(data, checksum_at):
@@ -32,15 +34,41 @@ def file_offset(data, table, sections, rva):
     return None
 
 
+def writable(data, table, sections, rva):
+    for index in range(sections):
+        _, size, address, *_, characteristics = struct.unpack_from("<8sIIIIIIHHI", data, table + 40 * index)
+        if address <= rva < address + size:
+            return bool(characteristics & MEM_WRITE)
+    return False
+
+
+def entries(data, table, sections, rva):
+    """The 8-byte entries of an import address or name table, up to its null one."""
+    at = file_offset(data, table, sections, rva)
+    if at is None:
+        return None
+    count = 0
+    while struct.unpack_from("<Q", data, at + 8 * count)[0]:
+        count += 1
+    return count
+
+
 def check_delay_imports(data, table, sections, start, end, path):
-    """Each descriptor between the two labels is one (RVA-based, naming a DLL), and a null one ends them."""
+    """Each descriptor between the two labels is one (RVA-based, naming a DLL), its import address table
+    writable, as the C runtime fills it in, and as long as its name table; a null one ends them."""
     at = file_offset(data, table, sections, start)
     if at is None or (end - start) % DESCRIPTOR:
         sys.exit(f"{path}: no delay import descriptors between the labels")
     for offset in range(at, at + end - start, DESCRIPTOR):
-        attributes, name = struct.unpack_from("<II", data, offset)
+        attributes, name, _, addresses, names = struct.unpack_from("<IIIII", data, offset)
         if attributes != 1 or file_offset(data, table, sections, name) is None:
             sys.exit(f"{path}: something other than a delay import descriptor between the labels")
+        name_at = file_offset(data, table, sections, name)
+        dll = data[name_at:data.index(b"\0", name_at)].decode()
+        if not writable(data, table, sections, addresses):
+            sys.exit(f"{path}: {dll}'s delay import address table is in a read-only section")
+        if entries(data, table, sections, addresses) != entries(data, table, sections, names):
+            sys.exit(f"{path}: {dll}'s delay import address and name tables differ in length")
     if any(data[at + end - start:at + end - start + DESCRIPTOR]):
         sys.exit(f"{path}: the delay import descriptors end in no null one")
 
