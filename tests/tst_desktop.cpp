@@ -1105,6 +1105,15 @@ const char *const ServerConfig = "seta sv_hostname \"duel\"\n"
                                  "set g_forcePowerDisable \"163837\"\n"
                                  "seta g_forcePowerDisable 8256 // Grip and Drain\n";
 
+// server.cfg, holding ServerConfig, in `folder`: its path, or nothing where it could not be written.
+QString WriteServerConfig(const QTemporaryDir &folder)
+{
+    QFile config(folder.filePath(QStringLiteral("server.cfg")));
+    if (!config.open(QIODevice::WriteOnly) || config.write(ServerConfig) < 0)
+        return {};
+    return config.fileName();
+}
+
 } // namespace
 
 void TestDesktop::keysOnTheWindow_data()
@@ -1399,10 +1408,8 @@ void TestDesktop::fileNamedAtStart()
     QFETCH(QString, total);
 
     QTemporaryDir folder;
-    QFile config(folder.filePath(QStringLiteral("server.cfg")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(ServerConfig);
-    config.close();
+    const QString config = WriteServerConfig(folder);
+    QVERIFY(!config.isEmpty());
     Velkaris velkaris({QStringLiteral(VELKARIS_BINARY), folder.filePath(name)}, {});
     QVERIFY(velkaris.isOpen());
     // The file is read at the latest a second after the window shows; a note
@@ -1446,10 +1453,8 @@ void TestDesktop::handedNamesReadNothing()
     QFETCH(QString, name);
 
     QTemporaryDir folder;
-    QFile config(folder.filePath(QStringLiteral("server.cfg")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(ServerConfig);
-    config.close();
+    const QString config = WriteServerConfig(folder);
+    QVERIFY(!config.isEmpty());
     const QByteArray pipe = QFile::encodeName(folder.filePath(QStringLiteral("pipe")));
     QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
     const QString dir = folder.path().mid(1);
@@ -1543,10 +1548,8 @@ void TestDesktop::pasteAsksOnce()
     QFETCH(QString, total);
 
     QTemporaryDir folder;
-    QFile config(folder.filePath(QStringLiteral("server.cfg")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(ServerConfig);
-    config.close();
+    const QString config = WriteServerConfig(folder);
+    QVERIFY(!config.isEmpty());
     Velkaris velkaris;
     QVERIFY(velkaris.isOpen());
     const int windows = velkaris.visibleWindows();
@@ -1554,8 +1557,8 @@ void TestDesktop::pasteAsksOnce()
     if (offered == QLatin1String("UTF-16 bytes")) {
         data->setData(QStringLiteral("text/plain"), QByteArray("\0" "8\0" "2\0" "5\0" "6", 8));
     } else if (offered == QLatin1String("a file")) {
-        data->setUrls({QUrl::fromLocalFile(config.fileName())});
-        data->setText(config.fileName());
+        data->setUrls({QUrl::fromLocalFile(config)});
+        data->setText(config);
     } else {
         data->setText(QStringLiteral("8256"));
     }
