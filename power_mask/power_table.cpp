@@ -17,11 +17,10 @@ std::optional<double> WholeNumberInRange(std::u16string_view text)
     return value;
 }
 
-std::u16string DecimalText(double value)
+std::u16string DecimalText(unsigned long long value)
 {
-    // Whole numbers in range only, so the integer's digits are the double's.
-    char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long>(value)).ptr;
+    char digits[20]; // the most an unsigned long long has
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     return std::u16string(digits, end);
 }
 

@@ -80,8 +80,8 @@ auto HeldText(const Holder &holder)
 // The total is only ever plain decimal digits; anything else means something
 // outside the program wrote it, and guessing a value would hand the server a wrong mask.
 std::optional<double> WholeNumberInRange(std::u16string_view text);
-// The plain digits of a whole number from 0 to FullMask.
-std::u16string DecimalText(double value);
+// A whole number's plain decimal digits.
+std::u16string DecimalText(unsigned long long value);
 // UTF-8 for a warning line; a lone surrogate becomes U+FFFD.
 std::string Utf8(std::u16string_view text);
 
@@ -118,5 +118,5 @@ void TogglePower(const ForcePower &power, const Box &box, Caption &&total)
                                  + Utf8(before) + " out of the range 0 to 262143; left it unchanged.");
         return;
     }
-    total.setText(DecimalText(next));
+    total.setText(DecimalText(static_cast<unsigned long long>(next))); // a whole number in range
 }

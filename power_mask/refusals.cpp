@@ -1,6 +1,7 @@
 #include "refusals.h"
 
 #include "pasted_mask.h"
+#include "power_table.h"
 
 #include <initializer_list>
 
@@ -14,19 +15,9 @@ std::u16string Joined(std::initializer_list<std::u16string_view> pieces)
     return text;
 }
 
-std::u16string Decimal(std::size_t number)
-{
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), char16_t(u'0' + number % 10));
-        number /= 10;
-    } while (number != 0);
-    return digits;
-}
-
 std::u16string LimitInMegabytes()
 {
-    return Decimal(LongestMaskText / (1024 * 1024));
+    return DecimalText(LongestMaskText / (1024 * 1024));
 }
 
 } // namespace
@@ -61,7 +52,7 @@ std::u16string NotTextSentence(HandedOver way)
 
 std::u16string ManyFilesSentence(std::size_t files)
 {
-    return Joined({u"A mask is read from one file at a time, not from ", Decimal(files), u" files."});
+    return Joined({u"A mask is read from one file at a time, not from ", DecimalText(files), u" files."});
 }
 
 std::u16string NotLocalSentence(std::u16string_view shownUrl)

@@ -56,20 +56,26 @@ var Module = (() => {
     noteExpiry = setTimeout(hideNote, noteLifetime);
   }
 
+  // Lends the program what it is handed (page_library.js reads it) for one call.
+  function handOver(handed, call) {
+    Module.handed = handed;
+    try {
+      call();
+    } finally {
+      Module.handed = null;
+    }
+  }
+
   // Hands text to the program: at most one character more than it reads, so a
   // huge paste is never copied whole.
   function handText(text, way) {
     const length = Math.min(text.length, Module._velkaris_longest_text() + 1);
-    Module.handed = {text: text};
-    Module._velkaris_text_handed(way, length);
-    Module.handed = null;
+    handOver({text: text}, () => Module._velkaris_text_handed(way, length));
   }
 
   async function handFile(file, folder) {
     if (folder) {
-      Module.handed = {text: file.name};
-      Module._velkaris_file_refused(file.name.length, 0, true);
-      Module.handed = null;
+      handOver({text: file.name}, () => Module._velkaris_file_refused(file.name.length, 0, true));
       return;
     }
     const longest = Module._velkaris_longest_text();
@@ -78,14 +84,11 @@ var Module = (() => {
       bytes = new Uint8Array(await file.slice(0, longest + 1).arrayBuffer());
     } catch (error) {
       const reason = error.message || error.name;
-      Module.handed = {text: file.name + reason};
-      Module._velkaris_file_refused(file.name.length, reason.length, false);
-      Module.handed = null;
+      handOver({text: file.name + reason},
+               () => Module._velkaris_file_refused(file.name.length, reason.length, false));
       return;
     }
-    Module.handed = {text: file.name, bytes: bytes};
-    Module._velkaris_file_handed(file.name.length, bytes.length);
-    Module.handed = null;
+    handOver({text: file.name, bytes: bytes}, () => Module._velkaris_file_handed(file.name.length, bytes.length));
   }
 
   function shown(url) {
@@ -115,9 +118,7 @@ var Module = (() => {
     } else if (urls.length === 1) {
       const file = urls[0].toLowerCase().startsWith("file:");
       const text = file ? shown(urls[0].replace(/[?#].*$/, "").replace(/^.*\//, "")) : shown(urls[0]);
-      Module.handed = {text: text};
-      Module._velkaris_url_handed(text.length, file);
-      Module.handed = null;
+      handOver({text: text}, () => Module._velkaris_url_handed(text.length, file));
     } else {
       handText(data.getData("text/plain"), way);
     }
