@@ -7,7 +7,7 @@ from pathlib import Path
 from measuring.programs import warn
 
 
-OWN_CODE = ("CMakeFiles/velkaris.dir/", "libmain_window.a", "libpower_mask.a")
+OWN_CODE = ("CMakeFiles/velkaris.dir/", "libmain_window.a", "libwindow_design.a", "libpower_mask.a")
 
 
 def exe_breakdown(map_text):
