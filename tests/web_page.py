@@ -375,7 +375,7 @@ class Link(OnePage):
                 self.assertTrue(shown.startswith(note) if note else shown is None, shown)
                 self.assertEqual(browser.copied_command(), copied)
         # The browser's own entries for the three fragments navigated to; the page adds none.
-        self.assertLessEqual(browser.script("return history.length"), length + 3)
+        self.assertEqual(browser.script("return history.length"), length + 3, "the page added history entries")
         self.assertEqual(self.address(), "#64")
 
     def test_ticked_then_reloaded(self):
@@ -389,7 +389,8 @@ class Link(OnePage):
         self.assertEqual(browser.copied_command(), command(65))
         # What a share menu shares: the page's address, for no canonical link stands in its place.
         self.assertEqual(browser.script("return location.href"), self.served.url + "#65")
-        self.assertIsNone(browser.script("return document.querySelector('link[rel=canonical], meta[property=\"og:url\"]')"))
+        self.assertIsNone(browser.script(
+            "return document.querySelector('link[rel=canonical], meta[property=\"og:url\"]')"))
 
     def test_rewritten_in_place(self):
         """Each change rewrites the address: no history entry, no request."""
@@ -411,7 +412,7 @@ class Link(OnePage):
             with self.subTest(name):
                 step()
                 self.assertEqual(self.address(), fragment)
-        self.assertEqual(browser.script("return history.length"), length)
+        self.assertEqual(browser.script("return history.length"), length, "the page added history entries")
         # The browser's own look for a new worker, a second or two after a load, is no request of the page's.
         self.assertEqual([r for r in self.served.requests[requests:] if not r[0].endswith("/service-worker.js")], [])
 
