@@ -142,10 +142,10 @@ var Module = (() => {
   }
 
   // The address keeps the running total, Label3's caption, as its fragment:
-  // rewritten in place, so no history entry per change and no request. Once
-  // the operation that changed a box has ended, so "ALL" rewrites it once,
-  // not 18 times (browsers ignore a page that rewrites its address a few
-  // hundred times in seconds).
+  // rewritten in place, so no history entry per change and no request. A
+  // microtask runs once the operation that changed a box has ended, so "ALL"
+  // rewrites it once, not 18 times (browsers ignore a page that rewrites its
+  // address a few hundred times in seconds).
   function keepMaskInAddress() {
     queueMicrotask(() => {
       const fragment = "#" + document.getElementById("Label3").textContent;
