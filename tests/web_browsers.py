@@ -55,6 +55,10 @@ class Engine:
     def open(self, url):
         raise NotImplementedError
 
+    def reload(self):
+        """The page loaded again, as the browser's Reload does."""
+        raise NotImplementedError
+
     def click_at(self, x, y):
         raise NotImplementedError
 
@@ -146,6 +150,9 @@ class SeleniumEngine(Engine):
     def open(self, url):
         self.driver.get(url)
 
+    def reload(self):
+        self.driver.refresh()
+
     def script(self, body, *arguments):
         return self.driver.execute_script(body, *arguments)
 
@@ -189,9 +196,10 @@ class Chromium(SeleniumEngine):
         return self.driver.execute_cdp_cmd(command, parameters)
 
     def open(self, url):
-        origin = re.match(r"[a-z]+://[^/]+", url).group(0)
-        self.cdp("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"],
-                 origin=origin)
+        origin = re.match(r"[a-z]+://[^/]+", url)
+        if origin:  # about:blank has none
+            self.cdp("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"],
+                     origin=origin.group(0))
         super().open(url)
 
     def tap_at(self, x, y):
@@ -315,6 +323,10 @@ class Firefox(Engine):
 
     def open(self, url):
         self.bidi("browsingContext.navigate", context=self.context, url=url, wait="complete")
+        self.viewport = None
+
+    def reload(self):
+        self.bidi("browsingContext.reload", context=self.context, wait="complete")
         self.viewport = None
 
     def call(self, declaration, arguments):

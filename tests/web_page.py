@@ -28,6 +28,7 @@ from web_browsers import ENGINES, Chromium, Firefox, WebKit
 from web_harness import (ALL_CENTRE, BACKGROUND, BOXES, CLIENT, COMMAND_FIELD, FULL, HEAL_BOX, INSTRUCTIONS_FIELD,
                          POWERS, RESET_CENTRE, RESET_FRAME, SUB_PATH, TEAM_HEAL_CAPTION, Browser, OnePage, Served,
                          command, ticked_in, until)
+from web_offline import Offline
 from web_offline import *  # noqa: F401,F403 (the worker's tests, run from here)
 from web_reader import *  # noqa: F401,F403 (what a screen reader meets)
 
@@ -310,6 +311,154 @@ for _engine in ENGINES:
     globals()["UserPaths" + _engine.NAME] = type(
         "UserPaths" + _engine.NAME, (UserPaths, unittest.TestCase),
         {"ENGINE": _engine, **{name: _skipped(reason) for name, reason in CANNOT.get(_engine, {}).items()}})
+
+
+class Link(OnePage):
+    """The page's address keeps the ticked mask as its fragment (.../#8256),
+    in ENGINE: the address a user bookmarks, reloads or shares (a phone's
+    share menu shares the page's address) opens the page with those powers
+    ticked, read as a paste of the fragment is."""
+
+    def setUp(self):
+        self.browser.click(RESET_CENTRE)
+
+    def address(self):
+        return self.browser.script("return location.hash")
+
+    def requests_ended(self):
+        """How many requests the server has had, once none came for a second."""
+        before = len(self.served.requests)
+        time.sleep(1)
+        return before if len(self.served.requests) == before else None
+
+    def opened(self, fragment):
+        """The page loaded anew at its address with `fragment`, as a link is opened."""
+        self.browser.engine.open("about:blank")
+        self.browser.load(self.served.url + fragment)
+
+    def test_opened_with_a_fragment(self):
+        browser = self.browser
+        refused = "The clipboard holds no mask."
+        cases = [
+            ("a mask", "#8256", "8256", None, "#8256"),
+            ("a console line as an address bar keeps it: the address then keeps the mask alone",
+             "#set%20g_forcePowerDisable%20%2264%22", "64", None, "#64"),
+            ("no mask: the paste's note, nothing ticked", "#Grip", "0", refused, "#Grip"),
+            ("markup: text with no mask, never an element", "#%3Cimg%20id=planted%20src=x%3E", "0", refused,
+             "#%3Cimg%20id=planted%20src=x%3E"),
+            ("no fragment", "", "0", None, ""),
+        ]
+        for name, fragment, total, note, kept in cases:
+            with self.subTest(name):
+                self.opened(fragment)
+                shown = browser.note()
+                self.assertTrue(shown.startswith(note) if note else shown is None, shown)
+                self.assertEqual(self.address(), kept)
+                self.assertIsNone(browser.script("return document.getElementById('planted')"))
+                self.assertEqual(browser.copied_command(), command(total))
+
+    def test_fragment_edited(self):
+        """A fragment typed into the address bar of the open page is a paste too."""
+        browser = self.browser
+        browser.click(HEAL_BOX)
+        length = browser.script("return history.length")
+        cases = [
+            ("a mask", "#8256", command(8256), None),
+            ("no mask: the note, the boxes as they were", "#Grip", command(8256), "The clipboard holds no mask."),
+            ("a console line", "#set%20g_forcePowerDisable%20%2264%22", command(64), None),
+        ]
+        for name, fragment, copied, note in cases:
+            with self.subTest(name):
+                browser.engine.open(self.served.url + fragment)  # the same page: no load, a fragment's navigation
+                time.sleep(0.3)
+                shown = browser.note()
+                self.assertTrue(shown.startswith(note) if note else shown is None, shown)
+                self.assertEqual(browser.copied_command(), copied)
+        # The browser's own entries for the three fragments navigated to; the page adds none.
+        self.assertEqual(browser.script("return history.length"), length + 3, "the page added history entries")
+        self.assertEqual(self.address(), "#64")
+
+    def test_ticked_then_reloaded(self):
+        browser = self.browser
+        self.opened("")
+        browser.click(HEAL_BOX)
+        browser.click(BOXES[6])  # Grip
+        self.assertEqual(self.address(), "#65")
+        browser.engine.reload()
+        browser.wait_running()
+        self.assertEqual(browser.copied_command(), command(65))
+        # What a share menu shares: the page's address, for no canonical link stands in its place.
+        self.assertEqual(browser.script("return location.href"), self.served.url + "#65")
+        self.assertIsNone(browser.script(
+            "return document.querySelector('link[rel=canonical], meta[property=\"og:url\"]')"))
+
+    def test_rewritten_in_place(self):
+        """Each change rewrites the address: no history entry, no request."""
+        browser = self.browser
+        self.opened("")
+        requests = until(self.requests_ended, 30, "the page's requests ended")
+        length = browser.script("return history.length")
+        steps = [
+            ("Heal ticked", lambda: browser.click(HEAL_BOX), "#1"),
+            ("Grip ticked", lambda: browser.click(BOXES[6]), "#65"),
+            ("Heal unticked", lambda: browser.click(HEAL_BOX), "#64"),
+            ("Team heal by its caption", lambda: browser.click(TEAM_HEAL_CAPTION), "#2112"),
+            ("ALL", lambda: browser.click(ALL_CENTRE), f"#{FULL}"),
+            ("Reset", lambda: browser.keys(ALT, "r"), "#0"),
+            ("a paste", lambda: browser.paste(command(8256)), "#8256"),
+            ("a refused paste", lambda: browser.paste("Grip"), "#8256"),
+        ]
+        for name, step, fragment in steps:
+            with self.subTest(name):
+                step()
+                self.assertEqual(self.address(), fragment)
+        self.assertEqual(browser.script("return history.length"), length, "the page added history entries")
+        # The browser's own look for a new worker, a second or two after a load, is no request of the page's.
+        self.assertEqual([r for r in self.served.requests[requests:] if not r[0].endswith("/service-worker.js")], [])
+
+    def test_follows_quick_changes(self):
+        """"ALL" and "Reset" sixteen times in a few seconds, each changing 18
+        boxes: the address still follows, for browsers stop a page that
+        rewrites its address some hundreds of times in seconds."""
+        browser = self.browser
+        for _ in range(8):
+            browser.keys(ALT, "a")
+            browser.keys(ALT, "r")
+        browser.click(HEAL_BOX)
+        self.assertEqual(self.address(), "#1")
+
+
+for _engine in ENGINES:
+    globals()["Link" + _engine.NAME] = type("Link" + _engine.NAME, (Link, unittest.TestCase), {"ENGINE": _engine})
+
+
+class SharedOffline(Offline):
+    """A link opened with no network, in ENGINE: the service worker, which
+    kept the page at its first visit, answers the address without its
+    fragment, and the fragment ticks its powers."""
+
+    ENGINE = None
+
+    def test_shared_offline(self):
+        with Served() as served:
+            browser = Browser(served, engine=self.ENGINE)
+            try:
+                self.wait_kept(browser.engine, served.url)
+                served.offline()
+                for opened in ("", "index.html"):
+                    with self.subTest(opened=opened or "./"):
+                        browser.engine.open("about:blank")
+                        browser.load(served.url + opened + "#8256")
+                        self.assertEqual(browser.copied_command(), command(8256))
+                        browser.click(HEAL_BOX)
+                        self.assertEqual(browser.script("return location.hash"), "#8257")
+            finally:
+                browser.close()
+
+
+for _engine in ENGINES:
+    globals()["SharedOffline" + _engine.NAME] = type(
+        "SharedOffline" + _engine.NAME, (SharedOffline, unittest.TestCase), {"ENGINE": _engine})
 
 
 class DenserScreen(unittest.TestCase):

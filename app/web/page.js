@@ -1,6 +1,7 @@
 // The page's own script: it fits the window to the page's width, binds the
 // window's events to the program (velkaris.wasm, through velkaris.js, which
-// runs after this), hands it what is pasted or dropped, and shows its notes.
+// runs after this), hands it what is pasted or dropped, shows its notes, and
+// keeps the mask in the page's address.
 "use strict";
 
 // The program's settings, which velkaris.js reads; nothing else of this
@@ -124,11 +125,42 @@ var Module = (() => {
     }
   }
 
+  // The address's fragment (…/#8256), read as a paste is: a mask ticks its
+  // powers, anything else gets the paste's note. It is only ever handed to
+  // the program as text, never written into the page.
+  function openAddress() {
+    const fragment = location.hash.slice(1);
+    if (!fragment)
+      return;
+    let text = fragment;
+    try {
+      text = decodeURIComponent(fragment);
+    } catch (error) {
+      // a lone '%' stands for itself
+    }
+    handText(text, 0);
+  }
+
+  // The address keeps the running total, Label3's caption, as its fragment:
+  // rewritten in place, so no history entry per change and no request. A
+  // microtask runs once the operation that changed a box has ended, so "ALL"
+  // rewrites it once, not 18 times (browsers ignore a page that rewrites its
+  // address a few hundred times in seconds).
+  function keepMaskInAddress() {
+    queueMicrotask(() => {
+      const fragment = "#" + document.getElementById("Label3").textContent;
+      if (location.hash !== fragment)
+        history.replaceState(history.state, "", fragment);
+    });
+  }
+
   // Every event of the window, in one place. A box's change comes after the
   // change, from the user or from the program setting it.
   function bindEvents(interval) {
-    for (const [box, bit] of Module.page.boxes)
+    for (const [box, bit] of Module.page.boxes) {
       box.addEventListener("change", () => Module._velkaris_toggle_power(bit));
+      box.addEventListener("change", keepMaskInAddress);
+    }
     const label6 = document.getElementById("Label6");
     const label1 = document.getElementById("Label1");
     label6.addEventListener("click", () => Module._velkaris_select_all_powers());
@@ -171,7 +203,10 @@ var Module = (() => {
       event.preventDefault();
       hand(event.dataTransfer, 1);
     });
+    // A fragment edited in the address bar is a paste too.
+    addEventListener("hashchange", openAddress);
     running = true;
+    openAddress();
   }
 
   // A program the server lacks, or one that cannot be read, says so.

@@ -53,6 +53,9 @@ std::string FontFamilyList()
 // A box's label is its whole rectangle, so a click anywhere in it toggles the
 // box, as on the desktop; its caption names it. Labels ("Reset", "ALL") are
 // clicked but take no focus; the hidden pieces are clipped away and never read.
+// No element keeps its state over a reload (autocomplete="off"): Firefox
+// would give the boxes their earlier states, which no change brings into the
+// total.
 std::string Element(const ControlDesign &design)
 {
     const std::string id(design.name);
@@ -62,7 +65,7 @@ std::string Element(const ControlDesign &design)
     switch (design.kind) {
     case Kind::CheckBox:
         return "<label for=\"" + id + "\"><input type=\"checkbox\" id=\"" + id + "\"" +
-               (design.tab == 0 ? " autofocus" : "") + ">" + caption + "</label>";
+               (design.tab == 0 ? " autofocus" : "") + " autocomplete=\"off\">" + caption + "</label>";
     case Kind::TextField:
         return "<input type=\"text\" id=\"" + id + "\" value=\"" + caption + "\"" + named +
                " spellcheck=\"false\" autocomplete=\"off\">";
