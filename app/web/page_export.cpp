@@ -46,7 +46,7 @@ std::string FontFamilyList()
 {
     std::string list;
     for (const std::string_view family : FontFamilies)
-        list += "\"" + std::string(family) + "\", ";
+        list.append("\"").append(family).append("\", ");
     return list + "sans-serif";
 }
 
