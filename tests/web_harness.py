@@ -9,6 +9,7 @@ import io
 import math
 import os
 import shutil
+import socket
 import subprocess
 import tempfile
 import threading
@@ -108,6 +109,7 @@ class Served:
         self.page = page or PAGE
         self.requests = []
         self.server = None
+        self.silent = None
 
     def __enter__(self):
         self.root = tempfile.mkdtemp(prefix="web-page.")
@@ -136,8 +138,21 @@ class Served:
             self.server.server_close()
             self.server = None
 
+    def silence(self):
+        """The server gone and its port taking connections that are never
+        answered, as behind a captive portal or on a network that drops
+        every packet after the handshake."""
+        port = self.server.server_address[1]
+        self.offline()
+        self.silent = socket.socket()
+        self.silent.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.silent.bind(("127.0.0.1", port))
+        self.silent.listen(64)  # the kernel completes each handshake; nothing reads or answers
+
     def __exit__(self, *_):
         self.offline()
+        if self.silent:
+            self.silent.close()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
