@@ -171,13 +171,15 @@ RUNNING = "const f = document.getElementById('Text1'); return !!f && f.value.sta
 
 class Browser:
     """A browser engine at a device pixel ratio, on the page; with `device`
-    (width, height), as the engine presents a phone or tablet of that size.
+    (width, height), as the engine presents a phone or tablet of that size;
+    with `fonts`, the user's font sizes in CSS pixels ({"minimum": 16},
+    {"default": 24}), as set in the browser's settings.
     Points are in the window's design pixels, wherever and at whatever size
     the page shows the window."""
 
-    def __init__(self, served, ratio=1, device=None, engine=Chromium, url=None):
+    def __init__(self, served, ratio=1, device=None, engine=Chromium, url=None, fonts=None):
         self.ratio = ratio
-        self.engine = engine(ratio)
+        self.engine = engine(ratio, fonts)
         self.url = url or served.url
         try:
             if device:
@@ -296,6 +298,13 @@ class Browser:
                                      capture_output=True, text=True)
         assert checked.returncode in (0, 1), checked.stderr
         return checked.stdout.strip()
+
+    def overflowing(self):
+        """The window's elements whose text runs past their box, as a caption
+        into the next column or past a frame."""
+        return self.script(
+            "return [...document.querySelectorAll('#Form1 > *')].filter(e => e.getClientRects().length &&"
+            "  (e.scrollWidth > e.clientWidth || e.scrollHeight > e.clientHeight)).map(e => e.textContent || e.id)")
 
     def clipped_captions(self):
         """The boxes whose caption the page cuts off."""

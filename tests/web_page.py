@@ -464,6 +464,54 @@ class TouchWebKit(Touch, unittest.TestCase):
     DEVICES = [(name, size, 1) for name, size, _ in Touch.DEVICES]
 
 
+class FontSizes:
+    """The user's font sizes as set in ENGINE's settings (WebKitGTK's
+    MiniBrowser takes none). Under a minimum font size above the window's
+    smallest text, the window is drawn larger as one: nothing in it runs
+    past its box, and its design holds at the size shown. The page's own
+    text follows the user's font size; the window keeps its design's."""
+
+    ENGINE = None
+
+    def test_minimum_font_size(self):
+        with Served() as served:
+            browser = Browser(served, engine=self.ENGINE, fonts={"minimum": 16})
+            try:
+                self.assertEqual(browser.overflowing(), [])
+                self.assertEqual(browser.clipped_captions(), [])
+                drawn = browser.window_on_page()
+                scale = drawn["width"] / CLIENT[0]
+                self.assertAlmostEqual(drawn["height"], CLIENT[1] * scale, delta=0.5)
+                # The boxes' captions, the window's smallest text, at the minimum, as shown.
+                caption = browser.script("return getComputedStyle(document.querySelector('#Form1 label')).fontSize")
+                self.assertAlmostEqual(float(caption[:-2]) * browser.script(
+                    "return Number(getComputedStyle(document.documentElement).getPropertyValue('--fit') || 1)"),
+                    16, delta=0.1)
+                self.assertEqual(Touch.softened(self, browser.design_check(scale=scale), scale), "")
+                browser.click(TEAM_HEAL_CAPTION)
+                self.assertEqual(browser.copied_command(), command(2048))
+            finally:
+                browser.close()
+
+    def test_default_font_size(self):
+        with Served() as served:
+            browser = Browser(served, engine=self.ENGINE, fonts={"default": 24})
+            try:
+                sizes = browser.script("return ['footer', '#status'].map(s =>"
+                                       "  getComputedStyle(document.querySelector(s)).fontSize)")
+                self.assertEqual(sizes, ["18px", "22.5px"])  # 12 and 15 px at the usual 16
+                drawn = browser.window_on_page()
+                self.assertEqual((drawn["width"], drawn["height"]), CLIENT)
+                self.assertEqual(browser.design_check(), "")
+            finally:
+                browser.close()
+
+
+for _engine in (Chromium, Firefox):
+    globals()["FontSizes" + _engine.NAME] = type("FontSizes" + _engine.NAME, (FontSizes, unittest.TestCase),
+                                                 {"ENGINE": _engine})
+
+
 class FailedStart(unittest.TestCase):
     """A start that cannot succeed says so on the page, in plain words."""
 
