@@ -90,6 +90,21 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         return super().send_head()
 
 
+class PortalHandler(http.server.BaseHTTPRequestHandler):
+    """A captive portal's answer to every request: its own sign-in page, as 200."""
+
+    def log_message(self, *_):
+        pass
+
+    def do_GET(self):
+        body = b"<!doctype html><title>Sign in to the network</title><p>Accept the terms to go on."
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
 def dated(folder, days_old):
     """Every file in `folder` last modified `days_old` days ago, as a build
     dated by its commit is."""
@@ -148,6 +163,15 @@ class Served:
         self.silent.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.silent.bind(("127.0.0.1", port))
         self.silent.listen(64)  # the kernel completes each handshake; nothing reads or answers
+
+    def behind_portal(self):
+        """The server gone and its port answering every request with a
+        captive portal's sign-in page, as a hotel's network does before its
+        terms are accepted."""
+        port = self.server.server_address[1]
+        self.offline()
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), PortalHandler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
     def __exit__(self, *_):
         self.offline()

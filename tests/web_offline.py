@@ -119,6 +119,11 @@ class Offline:
             return mine[0][0]
         return until(ours, 30, what)
 
+    def digests_kept(self, engine, cache, scope, page):
+        names = page_files(page)
+        found = engine.script_async(KEPT_DIGESTS, cache, [scope + ("" if n == "./" else n) for n in names])
+        return dict(zip(names, found))
+
     def assert_runs(self, browser, url, title="Velkaris"):
         """The page at `url` starts, as it does with no network, and takes a click."""
         try:
@@ -183,6 +188,23 @@ class InstalledApp(Offline, unittest.TestCase):
             finally:
                 browser.close()
 
+    def test_behind_a_captive_portal(self):
+        """Installed, and started where a portal answers every request with
+        its sign-in page: the page starts from its copy, which the portal's
+        page never replaces."""
+        with Served() as served:
+            browser = Browser(served)
+            try:
+                name = self.wait_kept(browser.engine, served.url)
+                time.sleep(1)  # the worker active
+                kept = self.digests_kept(browser.engine, name, served.url, web_harness.PAGE)
+                served.behind_portal()
+                self.assert_runs(browser, served.url)
+                self.assertEqual(self.digests_kept(browser.engine, name, served.url, web_harness.PAGE),
+                                 kept)
+            finally:
+                browser.close()
+
     def test_two_copies_on_one_server(self):
         """/a/ and /b/ keep a cache each: opening /b/ leaves /a/ starting offline."""
         with Served(paths=("a/", "b/")) as served:
@@ -205,11 +227,6 @@ class Releases(Offline, unittest.TestCase):
     """Releases put on the server over the last, each file dated by its
     build's commit: the new build's files replace the old, never the HTTP
     cache's copies of the old."""
-
-    def digests_kept(self, engine, cache, scope, page):
-        names = page_files(page)
-        found = engine.script_async(KEPT_DIGESTS, cache, [scope + ("" if n == "./" else n) for n in names])
-        return dict(zip(names, found))
 
     def expected(self, page):
         return {name: sha256(on_disk(page, name)) for name in page_files(page)}
