@@ -53,7 +53,10 @@ QHash<QString, QString> Rule(const QString &css, const QString &name)
     const QString selector = name.startsWith(QLatin1String("Check"))
                                      ? QStringLiteral("#Form1 > label[for=\"%1\"]").arg(name)
                                      : QStringLiteral("#Form1 > #%1").arg(name);
-    const QRegularExpression rule(QRegularExpression::escape(selector) + QStringLiteral(" \\{([^}]*)\\}"));
+    // At a line's start: page.css's own rules name some controls inside longer selectors.
+    const QRegularExpression rule(QStringLiteral("^") + QRegularExpression::escape(selector) +
+                                          QStringLiteral(" \\{([^}]*)\\}"),
+                                  QRegularExpression::MultilineOption);
     QHash<QString, QString> declarations;
     for (const QString &declaration : rule.match(css).captured(1).split(u';', Qt::SkipEmptyParts)) {
         const qsizetype colon = declaration.indexOf(u':');
@@ -62,9 +65,12 @@ QHash<QString, QString> Rule(const QString &css, const QString &name)
     return declarations;
 }
 
+// A length as the page writes the window's: "calc(N * var(--px))", N pixels of its design.
 int PixelsOf(const QString &length)
 {
-    return length == QLatin1String("0") ? 0 : length.chopped(2).toInt();
+    static const QRegularExpression unit(QStringLiteral("^calc\\((\\d+) \\* var\\(--px\\)\\)$"));
+    const QRegularExpressionMatch match = unit.match(length);
+    return length == QLatin1String("0") ? 0 : match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
 // The ids of the page's controls in document order (the input's for a box).

@@ -184,8 +184,11 @@ class Chromium(SeleniumEngine):
 
     NAME = "Chromium"
 
-    def __init__(self, ratio=1):
+    def __init__(self, ratio=1, fonts=None):
         options = webdriver.ChromeOptions()
+        if fonts:
+            options.add_experimental_option("prefs", {f"webkit.webprefs.{kind}_font_size": pixels
+                                                      for kind, pixels in fonts.items()})
         flags = ["--headless=new", "--disable-gpu", "--window-size=800,500", f"--force-device-scale-factor={ratio}",
                  "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"]
         for argument in flags + (["--no-sandbox"] if AS_ROOT else []):
@@ -294,12 +297,14 @@ class Firefox(Engine):
     BINARY = "firefox-esr"
     viewport = None  # the viewport's corner on the X screen, once found
 
-    def __init__(self, ratio=1):
+    def __init__(self, ratio=1, fonts=None):
         self.profile = tempfile.mkdtemp(prefix="web-firefox.")
+        fonts = {{"minimum": "font.minimum-size.x-western", "default": "font.size.variable.x-western"}[kind]: pixels
+                 for kind, pixels in (fonts or {}).items()}
         with open(os.path.join(self.profile, "user.js"), "w", encoding="utf-8") as prefs:
             for name, value in {"browser.shell.checkDefaultBrowser": False,
                                 "datareporting.policy.dataSubmissionEnabled": False,
-                                "browser.aboutwelcome.enabled": False}.items():
+                                "browser.aboutwelcome.enabled": False, **fonts}.items():
                 prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
         self.process = subprocess.Popen(
             [self.BINARY, "--remote-debugging-port=0", "--profile", self.profile, "--no-remote", "--new-instance",
@@ -398,8 +403,10 @@ class WebKit(SeleniumEngine):
 
     NAME = "WebKit"
 
-    def __init__(self, ratio=1):
+    def __init__(self, ratio=1, fonts=None):
         assert ratio == 1, "WebKit is tested at ratio 1 only"
+        # MiniBrowser's options set WebKitSettings' true-or-false and text settings only.
+        assert not fonts, "MiniBrowser takes no font sizes"
         options = webdriver.WebKitGTKOptions()
         # Debian ships it beside the library of its API version, under the machine's triplet.
         options.binary_location = sorted(glob.glob("/usr/lib/*/webkit2gtk-*/MiniBrowser"))[-1]

@@ -9,6 +9,7 @@ import io
 import math
 import os
 import shutil
+import socket
 import subprocess
 import tempfile
 import threading
@@ -89,6 +90,21 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         return super().send_head()
 
 
+class PortalHandler(http.server.BaseHTTPRequestHandler):
+    """A captive portal's answer to every request: its own sign-in page, as 200."""
+
+    def log_message(self, *_):
+        pass
+
+    def do_GET(self):
+        body = b"<!doctype html><title>Sign in to the network</title><p>Accept the terms to go on."
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
 def dated(folder, days_old):
     """Every file in `folder` last modified `days_old` days ago, as a build
     dated by its commit is."""
@@ -108,6 +124,7 @@ class Served:
         self.page = page or PAGE
         self.requests = []
         self.server = None
+        self.silent = None
 
     def __enter__(self):
         self.root = tempfile.mkdtemp(prefix="web-page.")
@@ -136,8 +153,30 @@ class Served:
             self.server.server_close()
             self.server = None
 
+    def silence(self):
+        """The server gone and its port taking connections that are never
+        answered, as behind a captive portal or on a network that drops
+        every packet after the handshake."""
+        port = self.server.server_address[1]
+        self.offline()
+        self.silent = socket.socket()
+        self.silent.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.silent.bind(("127.0.0.1", port))
+        self.silent.listen(64)  # the kernel completes each handshake; nothing reads or answers
+
+    def behind_portal(self):
+        """The server gone and its port answering every request with a
+        captive portal's sign-in page, as a hotel's network does before its
+        terms are accepted."""
+        port = self.server.server_address[1]
+        self.offline()
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), PortalHandler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
     def __exit__(self, *_):
         self.offline()
+        if self.silent:
+            self.silent.close()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -156,13 +195,15 @@ RUNNING = "const f = document.getElementById('Text1'); return !!f && f.value.sta
 
 class Browser:
     """A browser engine at a device pixel ratio, on the page; with `device`
-    (width, height), as the engine presents a phone or tablet of that size.
+    (width, height), as the engine presents a phone or tablet of that size;
+    with `fonts`, the user's font sizes in CSS pixels ({"minimum": 16},
+    {"default": 24}), as set in the browser's settings.
     Points are in the window's design pixels, wherever and at whatever size
     the page shows the window."""
 
-    def __init__(self, served, ratio=1, device=None, engine=Chromium, url=None):
+    def __init__(self, served, ratio=1, device=None, engine=Chromium, url=None, fonts=None):
         self.ratio = ratio
-        self.engine = engine(ratio)
+        self.engine = engine(ratio, fonts)
         self.url = url or served.url
         try:
             if device:
@@ -281,6 +322,13 @@ class Browser:
                                      capture_output=True, text=True)
         assert checked.returncode in (0, 1), checked.stderr
         return checked.stdout.strip()
+
+    def overflowing(self):
+        """The window's elements whose text runs past their box, as a caption
+        into the next column or past a frame."""
+        return self.script(
+            "return [...document.querySelectorAll('#Form1 > *')].filter(e => e.getClientRects().length &&"
+            "  (e.scrollWidth > e.clientWidth || e.scrollHeight > e.clientHeight)).map(e => e.textContent || e.id)")
 
     def clipped_captions(self):
         """The boxes whose caption the page cuts off."""

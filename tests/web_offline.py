@@ -32,9 +32,9 @@ KEPT_DIGESTS = (DIGEST + "const [name, urls, done] = arguments;"
                 "caches.open(name).then(cache => Promise.all(urls.map(url => cache.match(url)"
                 "  .then(r => r ? r.arrayBuffer().then(digest) : 'missing'))))"
                 "  .then(done, error => done('' + error));")
-FETCHED_DIGESTS = (DIGEST + "const [urls, done] = arguments;"
-                   "Promise.all(urls.map(url => fetch(url).then(r => r.arrayBuffer()).then(digest)))"
-                   "  .then(done, error => done('' + error));")
+# The release each of the page's files came from, as the release marks them (below).
+RAN = ("return {'index.html': document.title, 'velkaris.css': getComputedStyle(document.getElementById('fit'))"
+       "  .getPropertyValue('--test-release').trim(), ...(self.testReleases || {})}")
 UPDATE = ("const done = arguments[0];"
           "navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => done('asked'),"
           "  error => done('' + error));")
@@ -66,8 +66,9 @@ def sha256(path):
 
 def release(page, number, missing=()):
     """A copy of `page` as the next release builds it: another build's
-    worker, a page of its own title, and scripts and a .wasm that differ
-    from the last release's (a comment; a custom section)."""
+    worker, a page of its own title, a style sheet and scripts that say
+    which release they are when they run (RAN reads it), and a .wasm that
+    differs from the last release's (a custom section)."""
     folder = tempfile.mkdtemp(prefix=f"web-release-{number}.")
     shutil.rmtree(folder)
     shutil.copytree(page, folder)
@@ -84,7 +85,10 @@ def release(page, number, missing=()):
         path = os.path.join(folder, name)
         if name.endswith(".js") and name != "service-worker.js":
             with open(path, "a", encoding="utf-8") as file:
-                file.write(f"\n// release {number}\n")
+                file.write(f"\n;(self.testReleases = self.testReleases || {{}})[{name!r}] = 'release {number}';\n")
+        elif name.endswith(".css"):
+            with open(path, "a", encoding="utf-8") as file:
+                file.write(f"\n#fit {{ --test-release: release-{number}; }}\n")
         elif name.endswith(".wasm"):
             label = f"release {number}".encode()
             with open(path, "ab") as file:
@@ -114,6 +118,11 @@ class Offline:
             self.assertLessEqual(set(mine[0][1]), beside, "kept from outside the page's folder")
             return mine[0][0]
         return until(ours, 30, what)
+
+    def digests_kept(self, engine, cache, scope, page):
+        names = page_files(page)
+        found = engine.script_async(KEPT_DIGESTS, cache, [scope + ("" if n == "./" else n) for n in names])
+        return dict(zip(names, found))
 
     def assert_runs(self, browser, url, title="Velkaris"):
         """The page at `url` starts, as it does with no network, and takes a click."""
@@ -157,6 +166,45 @@ class InstalledApp(Offline, unittest.TestCase):
             finally:
                 browser.close()
 
+    def test_silent_network(self):
+        """Installed, and started against a server that takes connections
+        and never answers: the page starts from its copy within seconds."""
+        with Served() as served:
+            browser = Browser(served)
+            try:
+                self.wait_kept(browser.engine, served.url)
+                time.sleep(1)  # the worker active
+                served.silence()
+                browser.driver.set_page_load_timeout(15)
+                started = time.monotonic()
+                try:
+                    browser.engine.open(served.url)
+                except WebDriverException as error:
+                    self.fail(f"the page does not start: {error.msg}")
+                until(lambda: browser.script(web_harness.RUNNING), 15, "the program running")
+                self.assertLess(time.monotonic() - started, 6, "the page started, but late")
+                browser.click(HEAL_BOX)
+                self.assertEqual(browser.copied_command(), command(1))
+            finally:
+                browser.close()
+
+    def test_behind_a_captive_portal(self):
+        """Installed, and started where a portal answers every request with
+        its sign-in page: the page starts from its copy, which the portal's
+        page never replaces."""
+        with Served() as served:
+            browser = Browser(served)
+            try:
+                name = self.wait_kept(browser.engine, served.url)
+                time.sleep(1)  # the worker active
+                kept = self.digests_kept(browser.engine, name, served.url, web_harness.PAGE)
+                served.behind_portal()
+                self.assert_runs(browser, served.url)
+                self.assertEqual(self.digests_kept(browser.engine, name, served.url, web_harness.PAGE),
+                                 kept)
+            finally:
+                browser.close()
+
     def test_two_copies_on_one_server(self):
         """/a/ and /b/ keep a cache each: opening /b/ leaves /a/ starting offline."""
         with Served(paths=("a/", "b/")) as served:
@@ -180,15 +228,6 @@ class Releases(Offline, unittest.TestCase):
     build's commit: the new build's files replace the old, never the HTTP
     cache's copies of the old."""
 
-    def digests_kept(self, engine, cache, scope, page):
-        names = page_files(page)
-        found = engine.script_async(KEPT_DIGESTS, cache, [scope + ("" if n == "./" else n) for n in names])
-        return dict(zip(names, found))
-
-    def digests_fetched(self, engine, scope, page):
-        names = page_files(page)
-        return dict(zip(names, engine.script_async(FETCHED_DIGESTS, [scope + n for n in names])))
-
     def expected(self, page):
         return {name: sha256(on_disk(page, name)) for name in page_files(page)}
 
@@ -198,6 +237,19 @@ class Releases(Offline, unittest.TestCase):
             f"{name} is {'another release' + chr(39) + 's' if found.get(name) != 'missing' else 'missing'}"
             for name in expected if found.get(name) != expected[name]))
 
+    def assert_ran(self, browser, number, what):
+        """Every file of the running page is release `number`'s."""
+        until(lambda: browser.script(web_harness.RUNNING), 20, f"{what}: the program running")
+        self.assertEqual(browser.script(RAN), {
+            "index.html": f"Velkaris (release {number})", "velkaris.css": f"release-{number}",
+            "page.js": f"release {number}", "velkaris.js": f"release {number}"}, what)
+
+    def kept_release(self, engine, number, what):
+        """The one cache left once release `number`'s worker has taken over."""
+        kept = until(lambda: [n for n in self.kept(engine) if n.endswith(f"-release-{number}")], 30, what)[0]
+        until(lambda: list(self.kept(engine)) == [kept], 10, f"{what}: the earlier caches deleted")
+        return kept
+
     def test_releases(self):
         second, third = release(web_harness.PAGE, 2), release(web_harness.PAGE, 3)
         try:
@@ -205,30 +257,67 @@ class Releases(Offline, unittest.TestCase):
                 browser = Browser(served)
                 engine = browser.engine
                 try:
-                    first = self.wait_kept(engine, served.url)
+                    self.wait_kept(engine, served.url)
                     # The second release on the server; the browser looks for a new worker, as it does
                     # on its own while the page is open. Its install fetches the files the HTTP cache holds.
                     served.put(SUB_PATH, second, days_old=20)
                     self.assertEqual(engine.script_async(UPDATE), "asked")
-                    kept = until(lambda: [n for n in self.kept(engine) if n.endswith("-release-2")], 30,
-                                 "the second release's cache")[0]
-                    until(lambda: list(self.kept(engine)) == [kept], 10, f"{first} deleted")
+                    kept = self.kept_release(engine, 2, "the second release's cache")
                     self.assert_files(self.digests_kept(engine, kept, served.url, second), second,
                                       "the second release's cache")
-                    # The third release: the page's fetches go to the network first, past the HTTP cache.
+                    # The third release: the next load comes from the network, past the HTTP cache,
+                    # and its worker keeps it.
                     served.put(SUB_PATH, third, days_old=10)
-                    self.assert_files(self.digests_fetched(engine, served.url, third), third,
-                                      "the third release fetched through the worker")
+                    browser.load()
+                    self.assert_ran(browser, 3, "the third release loaded")
+                    kept = self.kept_release(engine, 3, "the third release's cache")
+                    self.assert_files(self.digests_kept(engine, kept, served.url, third), third,
+                                      "the third release's cache")
                     # With no network, the page starts from what the worker kept: the third release.
-                    until(lambda: self.digests_kept(engine, kept, served.url, third) == self.expected(third), 10,
-                          "the third release's files kept")
                     served.offline()
                     self.assert_runs(browser, served.url, "Velkaris (release 3)")
+                    self.assert_ran(browser, 3, "the third release offline")
                 finally:
                     browser.close()
         finally:
             shutil.rmtree(second)
             shutil.rmtree(third)
+
+    def test_deploy_with_a_file_missing(self):
+        """A release put on the server file by file, velkaris.js not there
+        yet: the page runs the last release whole, not the new page.js with
+        the old velkaris.js, and the kept release stays as it was. Once the
+        release is whole, it runs and replaces the kept one."""
+        first, second = release(web_harness.PAGE, 1), release(web_harness.PAGE, 2)
+        halfway = release(web_harness.PAGE, 2, missing=["velkaris.js"])
+        try:
+            with Served(page=first) as served:
+                browser = Browser(served)
+                engine = browser.engine
+                try:
+                    self.assert_ran(browser, 1, "the first release")
+                    kept = self.kept_release(engine, 1, "the first release's cache")
+                    served.put(SUB_PATH, halfway)
+                    browser.load()
+                    self.assert_ran(browser, 1, "the second release without its velkaris.js")
+                    time.sleep(3)  # the second release's worker tries to install
+                    self.assertEqual(list(self.kept(engine)), [kept])
+                    self.assert_files(self.digests_kept(engine, kept, served.url, first), first,
+                                      "the first release's cache")
+                    served.put(SUB_PATH, second)
+                    browser.load()
+                    self.assert_ran(browser, 2, "the second release, whole")
+                    kept = self.kept_release(engine, 2, "the second release's cache")
+                    self.assert_files(self.digests_kept(engine, kept, served.url, second), second,
+                                      "the second release's cache")
+                    served.offline()
+                    browser.load()
+                    self.assert_ran(browser, 2, "the second release offline")
+                finally:
+                    browser.close()
+        finally:
+            for folder in (first, second, halfway):
+                shutil.rmtree(folder)
 
     def test_only_genuine_files_kept(self):
         """A server that answers a missing file with its index.html and 200,

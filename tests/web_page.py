@@ -480,6 +480,48 @@ class DenserScreen(unittest.TestCase):
                 browser.close()
 
 
+class ForcedColours(unittest.TestCase):
+    """In forced colours (Windows' high-contrast themes, here Chromium's
+    emulation of them, dark and light) the browser paints every background
+    in the theme's one colour: the rule between the boxes and the command,
+    and the frames round "Reset" and "ALL", still stand out from it."""
+
+    # Design rectangles: the rule, and the four edges of each frame, as the colour checks take them.
+    DRAWN = [("the rule", (0, 183.5, 470, 2))] + [
+        (f"{side} of the frame at {left}", edge) for left in (328, 392) for side, edge in (
+            ("top", (left, 160, 57, 2.5)), ("bottom", (left, 174.5, 57, 2.5)),
+            ("left", (left, 160, 2.5, 17)), ("right", (left + 54.5, 160, 2.5, 17)))]
+
+    @staticmethod
+    def standing_out(shot, rectangle, background):
+        """The share of a design rectangle's pixels far from the background's colour."""
+        left, top, width, height = rectangle
+        pixels = [shot.getpixel((x, y)) for x in range(round(left), round(left + width))
+                  for y in range(round(top), round(top + height))]
+        return sum(sum(abs(a - b) for a, b in zip(pixel[:3], background[:3])) > 300
+                   for pixel in pixels) / len(pixels)
+
+    def test_rule_and_frames(self):
+        with Served() as served:
+            browser = Browser(served)
+            try:
+                for scheme in ("dark", "light"):
+                    with self.subTest(scheme):
+                        browser.engine.cdp("Emulation.setEmulatedMedia", features=[
+                            {"name": "forced-colors", "value": "active"},
+                            {"name": "prefers-color-scheme", "value": scheme}])
+                        time.sleep(0.3)
+                        shot = browser.window_shot()
+                        background = shot.getpixel(BACKGROUND)
+                        # The theme's own background, not the design's black: the colours are forced.
+                        self.assertEqual(sum(background[:3]) > 600, scheme == "light", background)
+                        for name, rectangle in self.DRAWN:
+                            self.assertGreater(self.standing_out(shot, rectangle, background), 0.95,
+                                               f"{name}, {scheme} theme: not drawn")
+            finally:
+                browser.close()
+
+
 class Touch:
     """Phones and tablets, as ENGINE presents them (Chromium's mobile
     emulation, Firefox's responsive viewport): a window wider than the
@@ -569,6 +611,54 @@ class TouchWebKit(Touch, unittest.TestCase):
 
     ENGINE = WebKit
     DEVICES = [(name, size, 1) for name, size, _ in Touch.DEVICES]
+
+
+class FontSizes:
+    """The user's font sizes as set in ENGINE's settings (WebKitGTK's
+    MiniBrowser takes none). Under a minimum font size above the window's
+    smallest text, the window is drawn larger as one: nothing in it runs
+    past its box, and its design holds at the size shown. The page's own
+    text follows the user's font size; the window keeps its design's."""
+
+    ENGINE = None
+
+    def test_minimum_font_size(self):
+        with Served() as served:
+            browser = Browser(served, engine=self.ENGINE, fonts={"minimum": 16})
+            try:
+                self.assertEqual(browser.overflowing(), [])
+                self.assertEqual(browser.clipped_captions(), [])
+                drawn = browser.window_on_page()
+                scale = drawn["width"] / CLIENT[0]
+                self.assertAlmostEqual(drawn["height"], CLIENT[1] * scale, delta=0.5)
+                # The boxes' captions, the window's smallest text, at the minimum, as shown.
+                caption = browser.script("return getComputedStyle(document.querySelector('#Form1 label')).fontSize")
+                self.assertAlmostEqual(float(caption[:-2]) * browser.script(
+                    "return Number(getComputedStyle(document.documentElement).getPropertyValue('--fit') || 1)"),
+                    16, delta=0.1)
+                self.assertEqual(Touch.softened(self, browser.design_check(scale=scale), scale), "")
+                browser.click(TEAM_HEAL_CAPTION)
+                self.assertEqual(browser.copied_command(), command(2048))
+            finally:
+                browser.close()
+
+    def test_default_font_size(self):
+        with Served() as served:
+            browser = Browser(served, engine=self.ENGINE, fonts={"default": 24})
+            try:
+                sizes = browser.script("return ['footer', '#status'].map(s =>"
+                                       "  getComputedStyle(document.querySelector(s)).fontSize)")
+                self.assertEqual(sizes, ["18px", "22.5px"])  # 12 and 15 px at the usual 16
+                drawn = browser.window_on_page()
+                self.assertEqual((drawn["width"], drawn["height"]), CLIENT)
+                self.assertEqual(browser.design_check(), "")
+            finally:
+                browser.close()
+
+
+for _engine in (Chromium, Firefox):
+    globals()["FontSizes" + _engine.NAME] = type("FontSizes" + _engine.NAME, (FontSizes, unittest.TestCase),
+                                                 {"ENGINE": _engine})
 
 
 class FailedStart(unittest.TestCase):

@@ -23,6 +23,28 @@ var Module = (() => {
     document.getElementById("fit").hidden = true;
   }
 
+  // The smallest size the browser draws text at, which a user may have set:
+  // text asked for at 1 px is drawn at it, as wide against the same text at
+  // 100 px as the two sizes drawn.
+  function minimumFontSize() {
+    const probe = document.createElement("span");
+    probe.textContent = "MMMMMMMMMM";
+    probe.style.position = "absolute";
+    probe.style.visibility = "hidden";
+    probe.style.whiteSpace = "nowrap";
+    document.body.append(probe);
+    probe.style.fontSize = "100px";
+    const large = probe.getBoundingClientRect().width;
+    probe.style.fontSize = "1px";
+    const small = probe.getBoundingClientRect().width;
+    probe.remove();
+    return Math.round(100 * small / large);
+  }
+  // Where that is larger than the window's smallest text, the window is
+  // drawn larger as one, so that the text keeps its place (page.css).
+  const smallestFont = Number(getComputedStyle(form).getPropertyValue("--smallest-font"));
+  document.documentElement.style.setProperty("--font-scale", Math.max(1, minimumFontSize() / smallestFont) || 1);
+
   // Never enlarged past its own size; refitted as a phone or tablet turns.
   function fitWidth() {
     const scale = Math.min(1, document.documentElement.clientWidth / form.offsetWidth);

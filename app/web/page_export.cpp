@@ -37,9 +37,23 @@ std::string Css(Rgb rgb)
     return hex;
 }
 
+// A length of the window's design, in the page's unit for it (--px, page.css):
+// one CSS pixel, or more where a user's minimum font size draws the whole
+// window larger, so that its text keeps its size against the boxes.
 std::string Px(int pixels)
 {
-    return pixels == 0 ? "0" : std::to_string(pixels) + "px";
+    return pixels == 0 ? "0" : "calc(" + std::to_string(pixels) + " * var(--px))";
+}
+
+int SmallestFontPixels()
+{
+    int smallest = 0;
+    for (const ControlDesign &design : Design) {
+        const int pixels = LookOf(design.look).fontPixels;
+        if (pixels > 0 && (smallest == 0 || pixels < smallest))
+            smallest = pixels;
+    }
+    return smallest;
 }
 
 std::string FontFamilyList()
@@ -126,7 +140,7 @@ std::string Rule(const ControlDesign &design, int layer)
             rule += " text-align: center;";
         // The border is the toolkit's on the desktop: Fusion's, drawn alike.
         if (look.border)
-            rule += " border: 1px solid #2e2e2e; border-radius: 2px;";
+            rule += " border: " + Px(1) + " solid #2e2e2e; border-radius: " + Px(2) + ";";
     }
     switch (design.look) {
     case Look::Frame:
@@ -145,10 +159,12 @@ std::string Style()
 {
     const std::string width = Px(Pixels(ClientWidth));
     const std::string height = Px(Pixels(ClientHeight));
+    // page.js scales the window by the user's minimum font size over the smallest of the window's.
     std::string css = "#fit { width: calc(" + width + " * var(--fit, 1)); height: calc(" + height +
                       " * var(--fit, 1)); }\n#Form1 { width: " + width + "; height: " + height +
                       "; background: " + Css(Black) + "; font-family: " + FontFamilyList() +
-                      "; font-size: " + Px(LookOf(Look::PowerBox).fontPixels) + "; }\n";
+                      "; font-size: " + Px(LookOf(Look::PowerBox).fontPixels) +
+                      "; --smallest-font: " + std::to_string(SmallestFontPixels()) + "; }\n";
     int layer = 1;
     for (const ControlDesign *design : StackedFromBottom())
         css += Rule(*design, layer++);
