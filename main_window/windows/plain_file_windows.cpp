@@ -13,8 +13,11 @@ PlainFile Found(PlainFile::Found found)
 
 PlainFile Unreadable(DWORD error)
 {
-    return {PlainFile::Found::Unreadable, {}, qt_error_string(int(error)),
-            error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND};
+    // Windows' words end with a full stop; the sentence they go into has its own.
+    QString words = qt_error_string(int(error));
+    if (words.endsWith(u'.'))
+        words.chop(1);
+    return {PlainFile::Found::Unreadable, {}, words, error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND};
 }
 
 // Up to `limit` + 1 bytes, so that a file grown since shows as too long. A
