@@ -15,7 +15,7 @@ from unittest import mock
 # Nothing of the driver's is compiled into the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-import driver  # noqa: E402
+from measuring import measures, programs, report, sizes  # noqa: E402
 
 CONTEXT = """2026-01-01T00:00:00+00:00
 Running build-bench/bench/bench_operations
@@ -45,7 +45,7 @@ class ParseOperations(unittest.TestCase):
         }
         for tag, (rows, expected) in cases.items():
             with self.subTest(tag), contextlib.redirect_stderr(io.StringIO()):
-                self.assertEqual(driver.parse_operations(CONTEXT + rows), expected)
+                self.assertEqual(measures.parse_operations(CONTEXT + rows), expected)
 
 
 class ParseSized(unittest.TestCase):
@@ -54,52 +54,53 @@ class ParseSized(unittest.TestCase):
                 '"ReadOneLine/4194304_median",3,16.1,16.0,ms,,,,,\n'
                 '"ScanBaseline/67584_median",3,51000,51000,ns,,,,,\n'
                 '"ReadConfiguration/1048576",1,2.5,2.5,ms,,,,true,"the mask was not read"\n')
-        self.assertEqual(driver.parse_sized(CONTEXT + rows),
+        self.assertEqual(measures.parse_sized(CONTEXT + rows),
                          {("ReadOneLine", 4194304): 16.1, ("ScanBaseline", 67584): 0.051})
 
 
 class Arithmetic(unittest.TestCase):
     def test_cpu_and_wakeups_over_threads_that_come_and_go(self):
-        T = driver.ThreadTimes
+        T = measures.ThreadTimes
         before = {"10": T(1_000_000, 10), "11": T(5_000_000, 50)}
         # 11 ended in between; 12 was born and counts from zero.
         after = {"10": T(3_000_000, 20), "12": T(1_000_000, 5)}
-        cpu, wakeups = driver.cpu_and_wakeups(before, after, 100_000_000)
+        cpu, wakeups = measures.cpu_and_wakeups(before, after, 100_000_000)
         self.assertAlmostEqual(cpu, 3.0)
         self.assertAlmostEqual(wakeups, 150.0)
 
     def test_stats(self):
-        self.assertEqual(driver.stats([4, 1, 3, 2]), (2.5, 1, 4))
-        self.assertTrue(all(math.isnan(x) for x in driver.stats([])))
+        self.assertEqual(report.stats([4, 1, 3, 2]), (2.5, 1, 4))
+        self.assertTrue(all(math.isnan(x) for x in report.stats([])))
 
 
 class ThreadShares(unittest.TestCase):
     def test_threads_of_one_name_add_up_and_a_new_thread_counts_from_zero(self):
-        before = {"1": driver.ThreadTimes(1_000_000, 5, "velkaris"), "2": driver.ThreadTimes(0, 0, "QDBusConnection")}
-        after = {"1": driver.ThreadTimes(3_000_000, 9, "velkaris"), "2": driver.ThreadTimes(500_000, 1, "QDBusConnection"),
-                 "3": driver.ThreadTimes(1_500_000, 2, "QDBusConnection")}
-        self.assertEqual(driver.cpu_by_thread(before, after, 100_000_000), {"velkaris": 2.0, "QDBusConnection": 2.0})
+        T = measures.ThreadTimes
+        before = {"1": T(1_000_000, 5, "velkaris"), "2": T(0, 0, "QDBusConnection")}
+        after = {"1": T(3_000_000, 9, "velkaris"), "2": T(500_000, 1, "QDBusConnection"),
+                 "3": T(1_500_000, 2, "QDBusConnection")}
+        self.assertEqual(measures.cpu_by_thread(before, after, 100_000_000), {"velkaris": 2.0, "QDBusConnection": 2.0})
 
 
 class Settings(unittest.TestCase):
     def test_environment(self):
         with mock.patch.dict(os.environ, {"BENCH_IDLE_SECONDS": "0.5", "BENCH_STARTUP_RUNS": "3"}):
-            settings = driver.Settings.from_environment()
+            settings = programs.Settings.from_environment()
         self.assertEqual((settings.idle_seconds, settings.startup_runs, settings.idle_windows), (0.5, 3, 5))
         with mock.patch.dict(os.environ, {"BENCH_STARTUP_RUNS": "2.5"}):
-            with self.assertRaisesRegex(driver.BenchError, "BENCH_STARTUP_RUNS must be a whole number"):
-                driver.Settings.from_environment()
+            with self.assertRaisesRegex(programs.BenchError, "BENCH_STARTUP_RUNS must be a whole number"):
+                programs.Settings.from_environment()
 
 
 def session(description, **fields):
     """A display session as the report reads it: native programs unless told."""
-    return SimpleNamespace(description=description, **{"programs": driver.PROGRAMS, "windows": False,
+    return SimpleNamespace(description=description, **{"programs": programs.PROGRAMS, "windows": False,
                                                         "wayland": False, **fields})
 
 
 class Report(unittest.TestCase):
     def setUp(self):
-        self.bench = driver.Bench(session("Xvfb at 96 dpi"), driver.Settings(memory_seconds=3), None, None)
+        self.bench = measures.Bench(session("Xvfb at 96 dpi"), programs.Settings(memory_seconds=3), None, None)
         self.bench.values = {
             ("startup", "a"): [10.0, 30.0],
             ("startup", "v"): [30.0, 31.0, 29.0],
@@ -109,7 +110,7 @@ class Report(unittest.TestCase):
         self.bench.sizes = {"a": "470x216", "v": "470x216"}
         output = io.StringIO()
         with contextlib.redirect_stdout(output):
-            driver.report(self.bench, {"Toggle": (171.4, 150.0, 260.0)})
+            report.report(self.bench, {"Toggle": (171.4, 150.0, 260.0)})
         self.lines = output.getvalue().splitlines()
 
     def section(self, heading):
@@ -150,14 +151,14 @@ class Report(unittest.TestCase):
 
 class WaylandTargets(unittest.TestCase):
     def test_memory_is_judged_against_the_x11_baseline_and_cpu_against_its_own(self):
-        settings = driver.Settings(memory_seconds=3)
-        x11 = driver.Bench(session("Xvfb"), settings, None, None)
+        settings = programs.Settings(memory_seconds=3)
+        x11 = measures.Bench(session("Xvfb"), settings, None, None)
         x11.values = {("rss_start", "b"): [2048], ("cpu", "b"): [9.0]}
-        wayland = driver.Bench(session("sway", wayland=True), settings, None, None)
+        wayland = measures.Bench(session("sway", wayland=True), settings, None, None)
         wayland.values = {("rss_start", "b"): [8192], ("rss_start", "v"): [2253],
                           ("cpu", "b"): [2.0], ("cpu", "v"): [2.2], ("startup", "b"): [100.0], ("startup", "v"): [110.0]}
-        judged = {target.label: (round(target.value, 2), driver.verdict(target.value, target.limit))
-                  for target in driver.targets(wayland, {}, x11)}
+        judged = {target.label: (round(target.value, 2), report.verdict(target.value, target.limit))
+                  for target in report.targets(wayland, {}, x11)}
         self.assertEqual(judged["VmRSS after start-up ÷ (b) on X11"], (1.10, "met"))
         self.assertEqual(judged["idle CPU, Velkaris ÷ (b)"], (1.10, "not met"))
         self.assertEqual(judged["start-up, Velkaris ÷ (b)"], (1.10, "met"))
@@ -169,14 +170,14 @@ class WineReport(unittest.TestCase):
     CPU stands beside each program's; nothing in-process is shown."""
 
     def setUp(self):
-        wine = session("Wine on Xvfb", programs=driver.WINDOWS_PROGRAMS, windows=True)
-        self.bench = driver.Bench(wine, driver.Settings(), None, None)
+        wine = session("Wine on Xvfb", programs=programs.WINDOWS_PROGRAMS, windows=True)
+        self.bench = measures.Bench(wine, programs.Settings(), None, None)
         self.bench.values = {("startup", "a"): [500.0], ("startup", "v"): [550.0],
                              ("cpu", "b"): [4.0], ("cpu", "v"): [4.4], ("cpu_server", "v"): [1.5],
                              ("wakeups", "b"): [900.0], ("wakeups", "v"): [990.0]}
         output = io.StringIO()
         with contextlib.redirect_stdout(output):
-            driver.report(self.bench, {})
+            report.report(self.bench, {})
         self.text = output.getvalue()
 
     def test_rows_are_the_windows_programs_only(self):
@@ -188,8 +189,8 @@ class WineReport(unittest.TestCase):
         self.assertTrue(wakeups.splitlines()[-1].endswith("1.10"), wakeups)
 
     def test_targets_are_the_windows_ones(self):
-        judged = {target.label: (round(target.value, 2), driver.verdict(target.value, target.limit))
-                  for target in driver.targets(self.bench, {}, None)}
+        judged = {target.label: (round(target.value, 2), report.verdict(target.value, target.limit))
+                  for target in report.targets(self.bench, {}, None)}
         self.assertEqual(judged, {"start-up, Velkaris ÷ (a)": (1.10, "met"),
                                   "idle CPU, Velkaris ÷ (b)": (1.10, "not met")})
 
@@ -216,7 +217,7 @@ LOAD /qt/lib/libQt6Core.a
 """
 
     def test_sizes_by_library_loaded_sections_only(self):
-        self.assertEqual(driver.exe_breakdown(self.MAP), {
+        self.assertEqual(sizes.exe_breakdown(self.MAP), {
             "crt2.o": 0x510,
             "libQt6Core.a": 0x140,  # a wrapped section name counts; what precedes the map and debug do not
             "Velkaris's own code": 0x30,
@@ -243,7 +244,7 @@ class WasmBreakdown(unittest.TestCase):
 """
 
     def test_sizes_by_library_code_and_data_only(self):
-        self.assertEqual(driver.wasm_breakdown(self.MAP), {
+        self.assertEqual(sizes.wasm_breakdown(self.MAP), {
             "<internal>": 0x9d,
             "Velkaris's own code": 0x241 + 0x40,  # a symbol under its chunk does not count again
             "libQt6Core.a": 0xa93 + 0x2c,  # data segments and the name section do not count

@@ -25,7 +25,6 @@ BENCH_SETTLE_SECONDS.
                                        same way, until interrupted (for
                                        Lighthouse, docs/performance.md)"""
 
-import datetime
 import functools
 import gzip
 import http.server
@@ -44,9 +43,9 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
 
-from driver import BenchError, Settings, command_output, machine, ratio, stats, verdict
+from measuring.programs import PROJECT_ROOT, BenchError, Settings, command_output
+from measuring.report import ROW, machine, ratio, stamp, stats, verdict
 
-PROJECT_ROOT = Path(__file__).resolve().parent.parent
 PAGE_DIR = PROJECT_ROOT / "build-web" / "page"
 PAGES = (  # key, label, folder under the server's root
     ("a", "(a) static elements", "a/"),
@@ -74,7 +73,6 @@ window.setInterval = function (callback, ...rest) {
 FIRST_PAINT = ("const paint = performance.getEntriesByName('first-contentful-paint')[0];"
                "return paint ? paint.startTime : null")
 
-ROW = "  {:<26} {:>10}   {:<21} {:>6}"
 COMPRESSED = {".html", ".css", ".js", ".wasm", ".webmanifest", ".json", ".txt", ".svg"}
 
 
@@ -307,11 +305,9 @@ def report_transfer(first_visit):
 def report(bench):
     s = bench.settings
     median = {k: stats(v)[0] for k, v in bench.values.items()}
-    now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    commit = command_output(["git", "-C", PROJECT_ROOT, "describe", "--always", "--dirty"], "unknown")
     chromium = command_output(["/usr/bin/chromium", "--version"], "Chromium, version unknown")
     print()
-    print(f"Velkaris web benchmark, {now}, commit {commit}")
+    print(f"Velkaris web benchmark, {stamp()}")
     print(f"{machine().split(', Qt ')[0]}, {chromium}, headless, one fresh browser per load, served with gzip")
     print()
     print(ROW.format("", "median", "min - max", "ratio"))

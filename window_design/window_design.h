@@ -1,8 +1,8 @@
 #pragma once
 
 // The window's design as plain data, read by both windows' builders: the
-// desktop's (main_window.cpp, with Qt) and the web page's (app/web's
-// page_export, which writes the page's elements at build time).
+// desktop's (main_window/main_window.cpp, with Qt) and the web page's
+// (app/web's page_export, which writes the page's elements at build time).
 #include <algorithm>
 #include <array>
 #include <cstddef>
