@@ -9,7 +9,9 @@ and prints a table of medians, ranges and ratios for each. Measures only: it nev
 because a number is high.
 
 Usage: scripts/bench           start-up, idle CPU, memory, in-process timings,
-                               reading a mask out of long text
+                               reading a mask out of long text, the shell's
+                               answers (--powers, --command, --mask) beside
+                               --version
        scripts/bench --soak    Velkaris's memory over a long run
        scripts/bench --windows velkaris.exe beside (a) and (b) cross-built with
                                the same static Qt (build-bench-windows/), under
@@ -36,9 +38,9 @@ import sys
 import tempfile
 from pathlib import Path
 
-from measuring.measures import Bench, measure_mask_reading, measure_operations
+from measuring.measures import Bench, measure_mask_reading, measure_operations, measure_shell
 from measuring.programs import WINDOWS_BUILD_DIR, BenchError, Processes, Settings, warn
-from measuring.report import report, report_mask_reading
+from measuring.report import report, report_mask_reading, report_shell
 from measuring.sessions import SESSIONS, WineSession
 from measuring.sizes import report_exe
 
@@ -73,7 +75,10 @@ def bench_all(soak, settings, work, processes, sessions=SESSIONS):
     x11_bench = next((bench for bench in benches if not bench.session.wayland), None)
     for bench in benches:
         report(bench, timings, x11_bench)
-    report_mask_reading(measure_mask_reading(settings, work, processes))
+    reading = measure_mask_reading(settings, work, processes)
+    report_mask_reading(reading)
+    warn("the shell's answers")
+    report_shell(measure_shell(settings, work, processes), reading)
 
 
 def main(arguments):

@@ -195,6 +195,34 @@ class WineReport(unittest.TestCase):
                                   "idle CPU, Velkaris ÷ (b)": (1.10, "not met")})
 
 
+class ShellAnswers(unittest.TestCase):
+    READING = {("ReadConfiguration", 4096 * 1024): 20.0, ("ReadConfiguration", 1024 * 1024): 5.0}
+
+    def test_each_against_the_start_and_the_long_read_against_start_plus_reader(self):
+        times = {"--version": [10.0, 12.0, 11.0], "--command": [11.0, 13.0, 12.0],
+                 "--powers, 4 MiB": [40.0, 41.0, 39.0]}
+        rows = report.shell_rows(times, self.READING)
+        self.assertEqual(rows[1][:5], ("--command", 12.0, 11.0, 13.0, 11.0))
+        self.assertAlmostEqual(rows[1][5], 12 / 11)
+        self.assertEqual(rows[2][4], 31.0)  # 11 ms of start, 20 of the 4 MiB reader
+        self.assertAlmostEqual(rows[2][5], 40 / 31)
+
+    def test_verdict_is_the_worst_answer(self):
+        for command, verdict in (([11.0, 12.0], "met"), ([13.0, 12.5], "not met")):
+            with self.subTest(verdict):
+                output = io.StringIO()
+                with contextlib.redirect_stdout(output):
+                    report.report_shell({"--version": [11.0, 11.0], "--mask": [11.5], "--command": command},
+                                        self.READING)
+                self.assertTrue(output.getvalue().rstrip().endswith(f": {verdict}"), output.getvalue())
+
+    def test_the_long_configuration_is_as_long_as_read(self):
+        text = measures.configuration(4096 * 1024)
+        self.assertLessEqual(len(text.encode()), 4096 * 1024)
+        self.assertGreater(len(text), 4096 * 1024 - 128)
+        self.assertTrue(text.endswith('seta g_forcePowerDisable "8256"\n'))
+
+
 class ExeBreakdown(unittest.TestCase):
     MAP = """Archive member included to satisfy reference by file (symbol)
  .text          0x0000000140009000    0x99999 /qt/lib/libQt6Core.a(ignored.cpp.obj)

@@ -127,24 +127,32 @@ HandedText TextFromMimeData(const QMimeData *data, HandedBy way)
     return Problem(ToQString(NotTextSentence(way == HandedBy::Clipboard ? HandedOver::Clipboard : HandedOver::Drop)));
 }
 
-HandedText TextFromFile(const QString &path, const QString &shownName)
+namespace {
+
+HandedText Unread(const QString &sentence)
 {
-    const QString name = Quoted(shownName);
-    const PlainFile file = ReadPlainFile(path, LongestMaskText);
+    HandedText unread = Problem(sentence);
+    unread.unread = true;
+    return unread;
+}
+
+// What the file's bytes say, or why it was not read; `name` as the sentences name it.
+HandedText TextFromRead(const PlainFile &file, const QString &path, const QString &name)
+{
     switch (file.found) {
     case PlainFile::Found::Folder:
-        return Problem(ToQString(FolderSentence(StdView(name))));
+        return Unread(ToQString(FolderSentence(StdView(name))));
     case PlainFile::Found::NotPlain:
         // A pipe or a device could block the window forever, or never end.
-        return Problem(ToQString(NotPlainFileSentence(StdView(name))));
+        return Unread(ToQString(NotPlainFileSentence(StdView(name))));
     case PlainFile::Found::TooLong:
-        return Problem(ToQString(FileTooLongSentence(StdView(name))));
+        return Unread(ToQString(FileTooLongSentence(StdView(name))));
     case PlainFile::Found::Unreadable:
         // Qt reads file names as UTF-8; bytes that are not valid in it became
         // U+FFFD, which names no file.
         if (file.missing && path.contains(QChar::ReplacementCharacter))
-            return Problem(ToQString(FileNameNotUtf8Sentence(StdView(name))));
-        return Problem(ToQString(UnreadableSentence(StdView(name), StdView(file.error))));
+            return Unread(ToQString(FileNameNotUtf8Sentence(StdView(name))));
+        return Unread(ToQString(UnreadableSentence(StdView(name), StdView(file.error))));
     case PlainFile::Found::Bytes:
         break;
     }
@@ -152,6 +160,18 @@ HandedText TextFromFile(const QString &path, const QString &shownName)
     if (!text)
         return Problem(ToQString(FileNotTextSentence(StdView(name))));
     return {*text, name, QString(), true};
+}
+
+} // namespace
+
+HandedText TextFromFile(const QString &path, const QString &shownName)
+{
+    return TextFromRead(ReadPlainFile(path, LongestMaskText), path, Quoted(shownName));
+}
+
+HandedText TextFromStandardInput()
+{
+    return TextFromRead(ReadStandardInput(LongestMaskText), QString(), ToQString(StandardInputHolder));
 }
 
 std::optional<int> MaskIn(const HandedText &handed)

@@ -15,6 +15,7 @@ struct HandedText
     QString holder;  // "The clipboard", "The dropped text", "\"server.cfg\""
     QString problem; // empty when there is text to read
     bool file = false; // read from a file, not handed over as text
+    bool unread = false; // a file that could not be read at all, or too long to be
 };
 
 enum class HandedBy { Clipboard, Drop };
@@ -29,6 +30,9 @@ HandedText TextFromMimeData(const QMimeData *data, HandedBy way);
 // UTF-16, if what the path names when it is opened is a plain file.
 // `shownName` is how the sentences name it.
 HandedText TextFromFile(const QString &path, const QString &shownName);
+
+// Standard input's text, read to its end as a file's is read.
+HandedText TextFromStandardInput();
 
 // The mask the text holds, if any.
 std::optional<int> MaskIn(const HandedText &handed);

@@ -16,5 +16,9 @@ struct PlainFile
 };
 
 // Reads the file at `path` if it is a plain file of at most `limit` bytes.
-// One source file per operating system defines it.
+// One source file per operating system defines both.
 PlainFile ReadPlainFile(const QString &path, qsizetype limit);
+
+// Reads standard input to its end, at most `limit` bytes: there a pipe or a
+// terminal is what the user handed over, and is read as a file is.
+PlainFile ReadStandardInput(qsizetype limit);

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,12 @@ int ReadUpTo(int fd, qsizetype limit, QByteArray &bytes)
         const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
+        // A standard input that its starter left non-blocking: wait for it.
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd readable{fd, POLLIN, 0};
+            ::poll(&readable, 1, -1);
+            continue;
+        }
         if (got < 0)
             return errno;
         if (got == 0)
@@ -42,16 +49,17 @@ int ReadUpTo(int fd, qsizetype limit, QByteArray &bytes)
     return 0;
 }
 
-PlainFile ReadOpened(int fd, qsizetype limit)
+// `stream`: a pipe, a socket or a terminal is read to its end as well.
+PlainFile ReadOpened(int fd, qsizetype limit, bool stream = false)
 {
     struct stat opened = {};
     if (::fstat(fd, &opened) != 0)
         return Unreadable(errno);
     if (S_ISDIR(opened.st_mode))
         return Found(PlainFile::Found::Folder);
-    if (!S_ISREG(opened.st_mode))
+    if (!S_ISREG(opened.st_mode) && !stream)
         return Found(PlainFile::Found::NotPlain);
-    if (opened.st_size > limit)
+    if (S_ISREG(opened.st_mode) && opened.st_size > limit)
         return Found(PlainFile::Found::TooLong);
     PlainFile read;
     if (const int error = ReadUpTo(fd, limit, read.bytes))
@@ -72,4 +80,9 @@ PlainFile ReadPlainFile(const QString &path, qsizetype limit)
     PlainFile read = ReadOpened(fd, limit);
     ::close(fd);
     return read;
+}
+
+PlainFile ReadStandardInput(qsizetype limit)
+{
+    return ReadOpened(STDIN_FILENO, limit, true);
 }

@@ -6,9 +6,10 @@
 
 // The sentences of the note that says why handed-over text ticked nothing,
 // the same on every platform. A holder names where the text came from: one of
-// the two below, or a file's name as QuotedName gives it.
+// the three below, or a file's name as QuotedName gives it.
 inline constexpr std::u16string_view ClipboardHolder = u"The clipboard";
 inline constexpr std::u16string_view DroppedTextHolder = u"The dropped text";
+inline constexpr std::u16string_view StandardInputHolder = u"The standard input";
 std::u16string QuotedName(std::u16string_view name);
 
 enum class HandedOver { Clipboard, Drop };

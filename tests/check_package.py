@@ -6,8 +6,9 @@ Usage: check_package.py PATH.deb
 lintian with no error or warning, the file list exactly as expected (nothing
 under /usr/local, nothing that names the build folder), the metainfo and desktop
 entry accepted by their validators and naming each other, the version that of
-project() in CMakeLists.txt, and the packaged program showing its window on a
-private X server. Every failure is printed; the status is 1 if there was one.
+project() in CMakeLists.txt, the bash completion found by Debian's
+bash-completion and completing, and the packaged program showing its window on
+a private X server. Every failure is printed; the status is 1 if there was one.
 """
 
 import gzip
@@ -27,6 +28,7 @@ EXPECTED_FILES = {
     f"usr/share/applications/{APP_ID}.desktop",
     f"usr/share/metainfo/{APP_ID}.metainfo.xml",
     "usr/share/man/man1/velkaris.1.gz",
+    "usr/share/bash-completion/completions/velkaris",
     "usr/share/doc/velkaris/copyright",
     "usr/share/doc/velkaris/changelog.gz",
 } | {f"usr/share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in ICON_SIZES}
@@ -127,6 +129,24 @@ def check_metadata(tree):
         fail(f"desktop entry's Icon= does not name the packaged icons ({APP_ID})")
 
 
+def check_completion(tree):
+    """Debian's bash-completion loads the packaged completion where it looks for it, and it completes.
+
+    The extracted tree's usr/share stands for /usr/share in XDG_DATA_DIRS, which bash-completion searches.
+    """
+    script = ("source /usr/share/bash-completion/bash_completion\n"
+              "__load_completion velkaris || { echo 'no completion loaded'; exit 1; }\n"
+              "COMP_WORDS=(velkaris --command team-); COMP_CWORD=2; _velkaris velkaris\n"
+              "echo \"${COMPREPLY[*]}\"\n")
+    result = subprocess.run(["bash", "--norc", "--noprofile", "-c", script], capture_output=True, text=True,
+                            env=dict(os.environ, XDG_DATA_DIRS=str(tree / "usr/share"),
+                                     BASH_COMPLETION_USER_DIR="/nonexistent"))
+    completed = result.stdout.strip()
+    print(f"bash completion of 'velkaris --command team-': {completed}")
+    if result.returncode != 0 or completed != "team-heal team-force":
+        fail(f"the packaged bash completion does not complete power names:\n{result.stdout}{result.stderr}")
+
+
 def check_no_build_path(tree, build_root):
     needle = os.fsencode(build_root)
     for path in tree.rglob("*"):
@@ -180,6 +200,7 @@ def main():
         tree = Path(scratch)
         run("dpkg-deb", "--extract", str(deb), str(tree))
         check_metadata(tree)
+        check_completion(tree)
         check_no_build_path(tree, str(deb.parent))
         check_window(tree)
     print(f"{deb.name}: {len(failures)} failure(s)" if failures else f"{deb.name}: all checks passed")

@@ -52,6 +52,7 @@ QList<InstalledFile> expectedFiles()
         {"menu entry", DesktopEntry, 0},
         {"software-centre metainfo", Metainfo, 0},
         {"manual page, section 1", ManualPage, 0},
+        {"bash completion, where bash-completion loads it from", QStringLiteral("share/bash-completion/completions/velkaris"), 0},
     };
     for (const int size : {16, 24, 32, 48, 64, 128, 256})
         files.append({"icon", QStringLiteral("share/icons/hicolor/%1x%1/apps/org.velkaris.velkaris.png").arg(size), size});

@@ -303,6 +303,10 @@ private Q_SLOTS:
     void startTexts_data();
     void startTexts();
     void fileNamedAtStart();
+    void shellOptions_data();
+    void shellOptions();
+    void shellOptionsLoadNoDisplayDriver_data();
+    void shellOptionsLoadNoDisplayDriver();
     void markupInANameOpensNoNetworkPath();
     void userPaths_data();
     void userPaths();
@@ -787,6 +791,159 @@ void TestWindows::fileNamedAtStart()
     QTest::qWait(1500); // read once the window has the focus, at the latest a second after it shows
     copyCommand(velkaris);
     QTRY_COMPARE_WITH_TIMEOUT(x11::selection(QStringLiteral("clipboard")), command(QStringLiteral("8256")), 30000);
+}
+
+void TestWindows::shellOptions_data()
+{
+    QTest::addColumn<QString>("startedFrom"); // a console of its own, or a pipe
+    QTest::addColumn<QStringList>("arguments"); // FOLDER: where the files are, as Windows names it
+    QTest::addColumn<QByteArray>("input");      // on a pipe's standard input
+    QTest::addColumn<QString>("text");          // all of it, as the console shows it or the pipes take it, in order
+    QTest::addColumn<int>("status");
+
+    const QString noMask = QStringLiteral(
+            " holds no mask. A mask is read from a number from 0 to 262143, a console line that sets"
+            " g_forcePowerDisable, or a server configuration.");
+    QTest::newRow("--command, from a console") << "a console" << QStringList{"--command", "heal", "grip"}
+                                               << QByteArray() << "set g_forcePowerDisable \"65\"\n" << 0;
+    QTest::newRow("--mask, from a console") << "a console" << QStringList{"--mask", "Team_Heal", "saber throw"}
+                                            << QByteArray() << "133120\n" << 0;
+    QTest::newRow("--powers, from a console") << "a console" << QStringList{"--powers", "FOLDER\\server.cfg"}
+                                              << QByteArray() << "Grip\nDrain\n" << 0;
+    // The console's rows are 80 columns wide: what is longer is read through a pipe.
+    QTest::newRow("--powers of two files, from a console")
+            << "a console" << QStringList{"--powers", "server.cfg", "gone.cfg"} << QByteArray()
+            << "==> server.cfg <==\nGrip\nDrain\nvelkaris: \"gone.cfg\" could not be read: File not found.\n" << 2;
+    // cmd.exe and PowerShell give a GUI program no standard input of their
+    // console's. (Wine's words for the error; Windows': "The handle is invalid".)
+    QTest::newRow("--powers with no standard input, from a console")
+            << "a console" << QStringList{"--powers"} << QByteArray()
+            << "velkaris: The standard input could not be read: Invalid handle.\n" << 2;
+    QTest::newRow("--powers of two files, into a pipe")
+            << "a pipe" << QStringList{"--powers", "FOLDER\\server.cfg", "FOLDER\\motd.txt"} << QByteArray()
+            << "==> FOLDER\\server.cfg <==\nGrip\nDrain\nvelkaris: \"FOLDER\\motd.txt\"" + noMask + u'\n' << 1;
+    QTest::newRow("an unknown name, into a pipe")
+            << "a pipe" << QStringList{"--command", "hael"} << QByteArray()
+            << "velkaris: no power is named 'hael'; the powers are heal, jump, speed, push, pull, mind-trick, grip,"
+               " lightning, rage, protect, absorb, team-heal, team-force, drain, sense, saber-offense, saber-defense,"
+               " saber-throw, or all for every one of them.\n"
+            << 2;
+    QTest::newRow("--powers from a pipe") << "a pipe" << QStringList{"--powers"} << QByteArray("8256\r\n")
+                                          << "Grip\nDrain\n" << 0;
+    QTest::newRow("--powers from a pipe in UTF-16 behind its byte-order mark")
+            << "a pipe" << QStringList{"--powers", "-"} << QByteArray("\xFF\xFE" "6\0" "4\0" "\r\0" "\n\0", 10)
+            << "Grip\n" << 0;
+    QTest::newRow("--command into a pipe, byte for byte") << "a pipe" << QStringList{"--command", "all"}
+                                                          << QByteArray() << "set g_forcePowerDisable \"262143\"\n" << 0;
+}
+
+// The shell's options, as cmd.exe or PowerShell runs velkaris.exe: from the
+// console it was started in (no standard handles, the console to attach to),
+// or with its output redirected into a pipe.
+void TestWindows::shellOptions()
+{
+    QFETCH(QString, startedFrom);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, text);
+    QFETCH(int, status);
+
+    const QTemporaryDir folder;
+    QFile configuration(folder.filePath(QStringLiteral("server.cfg")));
+    QVERIFY(configuration.open(QIODevice::WriteOnly));
+    configuration.write("seta sv_hostname \"Arena\"\r\nset g_forcePowerDisable 1; set g_forcePowerDisable \"8256\"\r\n");
+    configuration.close();
+    QFile motd(folder.filePath(QStringLiteral("motd.txt")));
+    QVERIFY(motd.open(QIODevice::WriteOnly));
+    motd.write("Welcome\r\n");
+    motd.close();
+    const QString windowsFolder = windowsPath(folder.path());
+    arguments.replaceInStrings(QStringLiteral("FOLDER"), windowsFolder);
+    text.replace(QStringLiteral("FOLDER"), windowsFolder);
+
+    QProcess program;
+    program.setProcessEnvironment(WineEnvironment());
+    program.setWorkingDirectory(folder.path());
+    if (startedFrom == QLatin1String("a console")) {
+        program.start(QStringLiteral("wine"), QStringList{QStringLiteral(WINDOWS_START), QStringLiteral("console"),
+                                                          windowsPath(exePath())} + arguments);
+    } else {
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral("wine"), QStringList{exePath()} + arguments);
+        program.write(input);
+    }
+    program.closeWriteChannel();
+    QVERIFY(program.waitForFinished(60000));
+    QString shown = QString::fromUtf8(program.readAllStandardOutput());
+    // The console's rows, as windows_start reads them back, end with empty rows up to the cursor.
+    while (startedFrom == QLatin1String("a console") && shown.endsWith(QLatin1String("\n\n")))
+        shown.chop(1);
+    QCOMPARE(shown, text);
+    QCOMPARE(program.exitCode(), status);
+}
+
+void TestWindows::shellOptionsLoadNoDisplayDriver_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("--mask") << QStringList{"--mask", "all"} << "262143\n";
+    QTest::newRow("--command") << QStringList{"--command", "heal"} << "set g_forcePowerDisable \"1\"\n";
+    QTest::newRow("--powers") << QStringList{"--powers"} << "Grip\nDrain\n";
+    QTest::newRow("--powers, refusing") << QStringList{"--powers", "Z:\\nowhere\\server.cfg"} << "";
+}
+
+// Wine's trace of the DLLs each process loads: with no display named, as on
+// a server reached over SSH, velkaris.exe loads no display driver (Wine's
+// winex11.drv or winewayland.drv) and no platform DLL, and creates no window,
+// which Wine would report as having no driver to draw it. (Where a display
+// is named, Wine's user32 and comctl32 load winex11.drv in any program that
+// imports them as they attach, before main(): --version does too.)
+void TestWindows::shellOptionsLoadNoDisplayDriver()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, text);
+
+    // Wine's desktop process, which the session's earlier programs started on
+    // its display, hands each new process its display driver: a Wine of its
+    // own starts without one, and the next test's starts on the display again.
+    const auto restartWine = [] {
+        wine({QStringLiteral("wineserver"), QStringLiteral("-k")});
+        wine({QStringLiteral("wineserver"), QStringLiteral("-w")});
+    };
+    restartWine();
+    const auto again = qScopeGuard(restartWine);
+    QProcessEnvironment environment = WineEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all,+loaddll,+pid,err+winediag"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral("wine"), QStringList{exePath()} + arguments);
+    program.write("8256\n");
+    program.closeWriteChannel();
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), text);
+    const QStringList trace = QString::fromUtf8(program.readAllStandardError()).split(u'\n');
+    // Its lines begin with the process's id: the one that loaded velkaris.exe is the program.
+    QString self;
+    for (const QString &line : trace) {
+        if (line.contains(QLatin1String("loaddll")) && line.contains(QLatin1String("velkaris.exe"))) {
+            self = line.section(u':', 0, 0) + u':';
+            break;
+        }
+    }
+    QVERIFY2(!self.isEmpty(), "Wine's trace shows no velkaris.exe loaded");
+    int loaded = 0;
+    static const QRegularExpression display(QStringLiteral("wine(x11|wayland|mac)\\.drv|qwindows|nodrv_CreateWindow"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (const QString &line : trace) {
+        if (!line.startsWith(self))
+            continue;
+        loaded += line.contains(QLatin1String("Loaded"));
+        QVERIFY2(!display.match(line).hasMatch(), qPrintable(line));
+    }
+    QVERIFY2(loaded > 10, "the trace shows next to nothing of velkaris.exe");
 }
 
 // A name holding markup, as a link or a mail can hand Explorer one: shown as

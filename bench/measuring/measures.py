@@ -1,5 +1,5 @@
 """The measures: start-up to the first window, idle CPU and wake-ups, memory,
-and the in-process timings of Google Benchmark programs."""
+the in-process timings of Google Benchmark programs, and the shell's answers."""
 
 import csv
 import os
@@ -300,3 +300,53 @@ def parse_operations(text):
         elif "single" in statistic:
             timings[operation] = (statistic["single"],) * 3
     return timings
+
+
+# The shell's answers, each timed as a start of the program to its end.
+SHELL_RUNS = (
+    ("--version", ["--version"]),
+    ("--powers", ["--powers", "server.cfg"]),
+    ("--command", ["--command", "heal", "grip"]),
+    ("--mask", ["--mask", "all"]),
+    ("--powers, 4 MiB", ["--powers", "ban-list.cfg"]),
+)
+
+
+def configuration(size):
+    """About `size` bytes of configuration as bench/mask_reading builds it: one ban a line, then the setting."""
+    lines = ["// Duel server\nseta sv_hostname \"Velkaris duel\"\n"]
+    length = len(lines[0])
+    ban = 0
+    while length < size - 64:
+        line = f"addip {ban >> 24 & 255}.{ban >> 16 & 255}.{ban >> 8 & 255}.{ban & 255} // banned for spamming\n"
+        lines.append(line)
+        length += len(line)
+        ban += 1
+    lines.append("seta g_forcePowerDisable \"8256\"\n")
+    return "".join(lines)
+
+
+def measure_shell(settings, work, processes):
+    """Wall time in ms of each of SHELL_RUNS, started settings.startup_runs times
+    in turn, as over SSH: no display, no platform. {label: [ms, ...]} in SHELL_RUNS' order."""
+    folder = work / "shell"
+    folder.mkdir(exist_ok=True)
+    (folder / "server.cfg").write_text(configuration(2048))
+    (folder / "ban-list.cfg").write_text(configuration(4096 * 1024))
+    environment = {key: value for key, value in os.environ.items()
+                   if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    times = {label: [] for label, _ in SHELL_RUNS}
+    for run in range(settings.startup_runs):
+        # Each round starts with the next one, so that none always follows the long read.
+        turn = run % len(SHELL_RUNS)
+        for label, arguments in SHELL_RUNS[turn:] + SHELL_RUNS[:turn]:
+            start = time.perf_counter_ns()
+            process = processes.start([BUILD_DIR / "velkaris", *arguments], cwd=folder, env=environment,
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            output = process.stdout.read()
+            process.wait()
+            times[label].append((time.perf_counter_ns() - start) / 1e6)
+            processes.stop(process)
+            if process.returncode != 0 or not output:
+                raise BenchError(f"velkaris {' '.join(arguments)} failed with status {process.returncode}")
+    return times

@@ -88,6 +88,40 @@ def report_mask_reading(medians):
 
 ROW = "  {:<26} {:>10}   {:<21} {:>6}"
 
+# The most a shell's answer may take beside what it is measured against.
+SHELL_LIMIT = 1.1
+SHELL_READ_SIZE = 4096 * 1024
+
+
+def shell_rows(times, reading):
+    """(label, median, min, max, baseline, ratio) for each of the shell's answers: each against
+    --version, the program's own start with no window; the 4 MiB configuration against that start
+    plus the reader's own time for as much text (bench_mask_reading's ReadConfiguration)."""
+    start = stats(times.get("--version", []))[0]
+    reader = reading.get(("ReadConfiguration", SHELL_READ_SIZE), NAN)
+    rows = []
+    for label, values in times.items():
+        median, low, high = stats(values)
+        baseline = start + reader if label.endswith("MiB") else start
+        rows.append((label, median, low, high, baseline, ratio(median, baseline)))
+    return rows
+
+
+def report_shell(times, reading):
+    runs = max((len(values) for values in times.values()), default=0)
+    print()
+    print(f"the shell's answers with no display, start to end (ms, {runs} runs each, in turn)")
+    print(f"  {'':<18} {'median':>8}   {'range':<13} {'against':>8} {'ratio':>6}")
+    for label, median, low, high, baseline, share in shell_rows(times, reading):
+        against = "" if label == "--version" else f"{baseline:8.1f}"
+        shown_ratio = "" if label == "--version" else f"{share:6.2f}"
+        print(f"  {label:<18} {median:8.1f}   {f'{low:.1f}–{high:.1f}':<13} {against:>8} {shown_ratio:>6}")
+    reader = reading.get(("ReadConfiguration", SHELL_READ_SIZE), NAN)
+    answers = [row for row in shell_rows(times, reading) if row[0] != "--version"]
+    print(f"  against: --version's median; for 4 MiB, it plus the reader's {reader:.1f} ms for as much text")
+    print(f"  target: each ≤ {SHELL_LIMIT} × what it is against: "
+          f"{verdict(max((row[5] for row in answers), default=NAN), SHELL_LIMIT)}")
+
 
 def stats(values):
     """Median, min and max; NaN for each when nothing was recorded."""

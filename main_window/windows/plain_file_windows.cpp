@@ -13,15 +13,45 @@ PlainFile Found(PlainFile::Found found)
 
 PlainFile Unreadable(DWORD error)
 {
-    return {PlainFile::Found::Unreadable, {}, qt_error_string(int(error)),
-            error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND};
+    // Windows' words end with a full stop; the sentence they go into has its own.
+    QString words = qt_error_string(int(error));
+    if (words.endsWith(u'.'))
+        words.chop(1);
+    return {PlainFile::Found::Unreadable, {}, words, error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND};
 }
 
-PlainFile ReadOpened(HANDLE file, qsizetype limit)
+// Up to `limit` + 1 bytes, so that a file grown since shows as too long. A
+// pipe whose writer has closed it ends as a file does.
+PlainFile ReadToEnd(HANDLE file, qsizetype limit)
+{
+    PlainFile read;
+    read.bytes.resize(limit + 1);
+    qsizetype filled = 0;
+    while (filled < read.bytes.size()) {
+        DWORD got = 0;
+        if (!ReadFile(file, read.bytes.data() + filled, DWORD(read.bytes.size() - filled), &got, nullptr)) {
+            if (GetLastError() == ERROR_BROKEN_PIPE)
+                break;
+            return Unreadable(GetLastError());
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    read.bytes.resize(filled);
+    read.found = filled > limit ? PlainFile::Found::TooLong : PlainFile::Found::Bytes;
+    return read;
+}
+
+// `stream`: a pipe or a console is read to its end as well.
+PlainFile ReadOpened(HANDLE file, qsizetype limit, bool stream = false)
 {
     // A pipe or a device (CON, COM1, NUL) is no file of the disk's.
-    if (GetFileType(file) != FILE_TYPE_DISK)
-        return Found(PlainFile::Found::NotPlain);
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        if (!stream)
+            return Found(PlainFile::Found::NotPlain);
+        return ReadToEnd(file, limit);
+    }
     BY_HANDLE_FILE_INFORMATION info = {};
     if (!GetFileInformationByHandle(file, &info))
         return Unreadable(GetLastError());
@@ -30,21 +60,7 @@ PlainFile ReadOpened(HANDLE file, qsizetype limit)
     const qint64 size = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     if (size > limit)
         return Found(PlainFile::Found::TooLong);
-    // Up to `limit` + 1 bytes, so that a file grown since shows as too long.
-    PlainFile read;
-    read.bytes.resize(limit + 1);
-    qsizetype filled = 0;
-    while (filled < read.bytes.size()) {
-        DWORD got = 0;
-        if (!ReadFile(file, read.bytes.data() + filled, DWORD(read.bytes.size() - filled), &got, nullptr))
-            return Unreadable(GetLastError());
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    read.bytes.resize(filled);
-    read.found = filled > limit ? PlainFile::Found::TooLong : PlainFile::Found::Bytes;
-    return read;
+    return ReadToEnd(file, limit);
 }
 
 } // namespace
@@ -60,4 +76,14 @@ PlainFile ReadPlainFile(const QString &path, qsizetype limit)
     PlainFile read = ReadOpened(file, limit);
     CloseHandle(file);
     return read;
+}
+
+PlainFile ReadStandardInput(qsizetype limit)
+{
+    // cmd.exe and PowerShell give a GUI program a standard input only where
+    // they redirect one ("< server.cfg", a pipe).
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE)
+        return Unreadable(ERROR_INVALID_HANDLE);
+    return ReadOpened(input, limit, true);
 }
