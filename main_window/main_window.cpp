@@ -12,6 +12,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
@@ -37,13 +38,31 @@ QColor QtColour(Rgb rgb)
     return {rgb.red, rgb.green, rgb.blue};
 }
 
+// The design's families that this system has, in the design's order, read
+// once. Qt tries a font's first family alone, and one it lacks ("Microsoft
+// Sans Serif" off Windows) sends it to fontconfig's fallback sorts for every
+// face before the next family is tried. Where none is installed, the whole
+// list, for Qt's own fallbacks.
+const QStringList &DesignFamilies()
+{
+    static const QStringList families = [] {
+        const QStringList installed = QFontDatabase::families();
+        QStringList present;
+        QStringList all;
+        for (const std::string_view family : FontFamilies) {
+            all << QString::fromUtf8(family.data(), qsizetype(family.size()));
+            if (installed.contains(all.last(), Qt::CaseInsensitive))
+                present << all.last();
+        }
+        return present.isEmpty() ? all : present;
+    }();
+    return families;
+}
+
 QFont DesignFont(int pixelSize, bool bold = false, bool italic = false)
 {
     QFont font;
-    QStringList families;
-    for (const std::string_view family : FontFamilies)
-        families << QString::fromUtf8(family.data(), qsizetype(family.size()));
-    font.setFamilies(families);
+    font.setFamilies(DesignFamilies());
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
