@@ -202,7 +202,15 @@ Form1::Form1(QWidget *parent)
     setFont(DesignFont(11));
     setAccessibleDescription(QString::fromUtf8(WindowDescription));
 
-    buildControls();
+    {
+        // Each QLineEdit lays out its text in the application's font before it
+        // takes its own: with the window's font in force meanwhile, no field
+        // loads the desktop's default face only for that.
+        const QFont desktopFont = QGuiApplication::font();
+        QGuiApplication::setFont(font().resolve(desktopFont));
+        buildControls();
+        QGuiApplication::setFont(desktopFont);
+    }
     bindEvents();
 
     powerBoxes.front()->setFocus();
