@@ -46,7 +46,10 @@ QColor QtColour(Rgb rgb)
 const QStringList &DesignFamilies()
 {
     static const QStringList families = [] {
-        const QStringList installed = QFontDatabase::families();
+        QStringList installed;
+        // A family that several foundries make is listed as "Family [Foundry]".
+        for (const QString &family : QFontDatabase::families())
+            installed << family.left(family.indexOf(QLatin1String(" [")));
         QStringList present;
         QStringList all;
         for (const std::string_view family : FontFamilies) {
@@ -207,7 +210,7 @@ Form1::Form1(QWidget *parent)
         // takes its own: with the window's font in force meanwhile, no field
         // loads the desktop's default face only for that.
         const QFont desktopFont = QGuiApplication::font();
-        QGuiApplication::setFont(font().resolve(desktopFont));
+        QGuiApplication::setFont(font());
         buildControls();
         QGuiApplication::setFont(desktopFont);
     }
