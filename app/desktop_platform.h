@@ -8,6 +8,13 @@ class QWidget;
 // exists. One source file per operating system defines it.
 void PrepareDesktopPlatform();
 
+// Starts the system's first reading of its font configuration and caches on
+// a helper thread, where that reading is slow (fontconfig's) and Qt would
+// otherwise do it at the window's first font, after the application object.
+// WaitForFontConfiguration joins it, before the first font is used.
+void StartReadingFontConfiguration();
+void WaitForFontConfiguration();
+
 // The platform plugins Qt picks by itself when QT_QPA_PLATFORM names none,
 // in the order it tries them.
 QStringList QtDefaultPlatforms();

@@ -3,8 +3,26 @@
 
 #include <QtGlobal>
 
+#include <fontconfig/fontconfig.h>
+#include <pthread.h>
+#include <sched.h>
+
 #include <csignal>
 #include <cstdio>
+#include <utility>
+
+namespace {
+
+pthread_t fontReader;
+bool fontReaderStarted = false;
+
+void *ReadFontConfiguration(void *)
+{
+    FcInit();
+    return nullptr;
+}
+
+} // namespace
 
 void PrepareDesktopPlatform()
 {
@@ -12,6 +30,33 @@ void PrepareDesktopPlatform()
     // program through Qt's "connection broke" exit, not kill it with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     LeaveFramesToCompositorThatDrawsThem();
+}
+
+void StartReadingFontConfiguration()
+{
+    // Qt reads no font while it makes the application object (its font
+    // database is filled at the first font), and fontconfig's first reading
+    // is safe from any thread, so the two overlap. Linux would keep a new
+    // thread on its parent's core for milliseconds, overlapping nothing: it
+    // starts on the other cores the process may use. With one core there are
+    // none, and Qt reads at the first font as it would without this.
+    cpu_set_t cores;
+    const int parentCore = sched_getcpu();
+    if (parentCore < 0 || sched_getaffinity(0, sizeof cores, &cores) != 0)
+        return;
+    CPU_CLR(parentCore, &cores);
+    pthread_attr_t attributes;
+    if (CPU_COUNT(&cores) == 0 || pthread_attr_init(&attributes) != 0)
+        return;
+    if (pthread_attr_setaffinity_np(&attributes, sizeof cores, &cores) == 0)
+        fontReaderStarted = pthread_create(&fontReader, &attributes, ReadFontConfiguration, nullptr) == 0;
+    pthread_attr_destroy(&attributes);
+}
+
+void WaitForFontConfiguration()
+{
+    if (std::exchange(fontReaderStarted, false))
+        pthread_join(fontReader, nullptr);
 }
 
 QStringList QtDefaultPlatforms()

@@ -21,12 +21,16 @@ int main(int argc, char *argv[])
     char program[] = "velkaris";
     char *qtArguments[] = {program, nullptr};
 
+    // After the options: --help and --version never wait for it.
+    StartReadingFontConfiguration();
     QGuiApplication::setDesktopFileName(QStringLiteral(VELKARIS_APP_ID));
     PrepareDesktopPlatform();
     HoldPlatformMessages();
     QApplication app(qtArgumentCount, qtArguments);
     ReleasePlatformMessages();
     DeclineSessionRestart(app);
+
+    WaitForFontConfiguration();
 
     Form1 window;
     QObject::connect(&window, &Form1::noteShown, &window, &AnnounceNote);

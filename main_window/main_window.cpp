@@ -12,6 +12,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
@@ -37,13 +38,34 @@ QColor QtColour(Rgb rgb)
     return {rgb.red, rgb.green, rgb.blue};
 }
 
+// The design's families that this system has, in the design's order, read
+// once. Qt tries a font's first family alone, and one it lacks ("Microsoft
+// Sans Serif" off Windows) sends it to fontconfig's fallback sorts for every
+// face before the next family is tried. Where none is installed, the whole
+// list, for Qt's own fallbacks.
+const QStringList &DesignFamilies()
+{
+    static const QStringList families = [] {
+        QStringList installed;
+        // A family that several foundries make is listed as "Family [Foundry]".
+        for (const QString &family : QFontDatabase::families())
+            installed << family.left(family.indexOf(QLatin1String(" [")));
+        QStringList present;
+        QStringList all;
+        for (const std::string_view family : FontFamilies) {
+            all << QString::fromUtf8(family.data(), qsizetype(family.size()));
+            if (installed.contains(all.last(), Qt::CaseInsensitive))
+                present << all.last();
+        }
+        return present.isEmpty() ? all : present;
+    }();
+    return families;
+}
+
 QFont DesignFont(int pixelSize, bool bold = false, bool italic = false)
 {
     QFont font;
-    QStringList families;
-    for (const std::string_view family : FontFamilies)
-        families << QString::fromUtf8(family.data(), qsizetype(family.size()));
-    font.setFamilies(families);
+    font.setFamilies(DesignFamilies());
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
@@ -183,7 +205,15 @@ Form1::Form1(QWidget *parent)
     setFont(DesignFont(11));
     setAccessibleDescription(QString::fromUtf8(WindowDescription));
 
-    buildControls();
+    {
+        // Each QLineEdit lays out its text in the application's font before it
+        // takes its own: with the window's font in force meanwhile, no field
+        // loads the desktop's default face only for that.
+        const QFont desktopFont = QGuiApplication::font();
+        QGuiApplication::setFont(font());
+        buildControls();
+        QGuiApplication::setFont(desktopFont);
+    }
     bindEvents();
 
     powerBoxes.front()->setFocus();

@@ -8,7 +8,7 @@ cache=${VELKARIS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velkaris}
 
 # What building and running the program needs on a bare Debian 12; libsm-dev
 # builds the tests' session manager, which build/ builds with the tests.
-build_packages=(cmake make g++ pkgconf qt6-base-dev libwayland-dev libsm-dev qt6-qpa-plugins qt6-wayland
+build_packages=(cmake make g++ pkgconf qt6-base-dev libwayland-dev libfontconfig-dev libsm-dev qt6-qpa-plugins qt6-wayland
                 fonts-liberation2)
 
 # What building the Debian package adds: debian/control's Build-Depends and dpkg's tools.

@@ -4,17 +4,58 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <fontconfig/fontconfig.h>
 
 namespace {
 
 QString boxName(int number)
 {
     return QStringLiteral("Check%1").arg(number);
+}
+
+// The folder of the face this system's fontconfig gives for `family`.
+QString FontFolder(const char *family)
+{
+    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(family));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8 *file = nullptr;
+    QString folder;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        folder = QFileInfo(QString::fromUtf8(reinterpret_cast<const char *>(file))).absolutePath();
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return folder;
+}
+
+// A fontconfig configuration with only `folder`'s fonts, each family in
+// `renames` (pairs: as installed, as scanned) under another name.
+QByteArray FontConfiguration(const QString &folder, const QString &cache, const QStringList &renames)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>%1</dir>\n  <cachedir>%2</cachedir>\n")
+                           .arg(folder, cache);
+    for (qsizetype i = 0; i + 1 < renames.size(); i += 2) {
+        text += QStringLiteral("  <match target=\"scan\"><test name=\"family\"><string>%1</string></test>"
+                               "<edit name=\"family\" mode=\"assign\" binding=\"same\"><string>%2</string></edit>"
+                               "</match>\n")
+                        .arg(renames.at(i), renames.at(i + 1));
+    }
+    return (text + QStringLiteral("</fontconfig>\n")).toUtf8();
 }
 
 } // namespace
@@ -30,6 +71,8 @@ private Q_SLOTS:
     void hiddenLabelsNeverShow();
     void captionsFit_data();
     void captionsFit();
+    void captionsTakeFirstInstalledFamily_data();
+    void captionsTakeFirstInstalledFamily();
     void tabOrder_data();
     void tabOrder();
     void clicksLandWhereDrawn_data();
@@ -203,6 +246,65 @@ void TestForm1::captionsFit()
                                 .arg(QFontInfo(control->font()).family())));
     QVERIFY2(metrics.height() <= control->height() + 1 || name == QLatin1String("Text3"),
              qPrintable(QString::number(metrics.height())));
+}
+
+void TestForm1::captionsTakeFirstInstalledFamily_data()
+{
+    // Liberation's folder alone, some of its families scanned under the
+    // design's names: Liberation Serif's glyphs as "Nimbus Sans" make a wrong
+    // choice of family show in every caption.
+    QTest::addColumn<QStringList>("renames");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("first missing: the second") << QStringList{} << "Liberation Sans";
+    QTest::newRow("first missing, second and last there: the second")
+            << QStringList{"Liberation Serif", "Nimbus Sans"} << "Liberation Sans";
+    QTest::newRow("only the last there") << QStringList{"Liberation Sans", "Nimbus Sans"} << "Nimbus Sans";
+    QTest::newRow("first and last there: the first")
+            << QStringList{"Liberation Sans", "Microsoft Sans Serif", "Liberation Serif", "Nimbus Sans"}
+            << "Microsoft Sans Serif";
+}
+
+void TestForm1::captionsTakeFirstInstalledFamily()
+{
+    QFETCH(QStringList, renames);
+    QFETCH(QString, family);
+
+    // The program itself, reading its fonts from a configuration of its own
+    // (fontconfig reads one per process), says each caption's face in its log.
+    const QString folder = FontFolder("Liberation Sans");
+    QVERIFY2(!folder.isEmpty(), "no Liberation Sans on this system");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile configuration(dir.filePath(QStringLiteral("fonts.conf")));
+    QVERIFY(configuration.open(QIODevice::WriteOnly));
+    configuration.write(FontConfiguration(folder, dir.filePath(QStringLiteral("cache")), renames));
+    configuration.close();
+
+    QProcess velkaris;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("FONTCONFIG_FILE"), configuration.fileName());
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velkaris.fonts.info=true"));
+    velkaris.setProcessEnvironment(environment);
+    velkaris.setReadChannel(QProcess::StandardError); // where Qt logs
+    velkaris.start(QStringLiteral(VELKARIS_BINARY), QStringList());
+    QVERIFY(velkaris.waitForStarted());
+    const int captions = 22; // the visible ones: 18 boxes, "Reset", "ALL", banner, instruction
+    QStringList lines;
+    QDeadlineTimer deadline(10000);
+    while (lines.size() < captions && !deadline.hasExpired() && velkaris.waitForReadyRead(int(deadline.remainingTime()))) {
+        while (velkaris.canReadLine()) {
+            const QString line = QString::fromUtf8(velkaris.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("velkaris.fonts: ")))
+                lines << line;
+        }
+    }
+    velkaris.kill();
+    velkaris.waitForFinished();
+    QCOMPARE(lines.size(), captions);
+    static const QRegularExpression face(QStringLiteral("^velkaris\\.fonts: \\w+ \".*\": ([^,]*), "));
+    for (const QString &line : lines)
+        QVERIFY2(face.match(line).captured(1) == family, qPrintable(line));
 }
 
 void TestForm1::tabOrder_data()

@@ -12,6 +12,10 @@ void PrepareDesktopPlatform()
     // draws through the system, with no display server to choose or lose.
 }
 
+// Windows' fonts are the system's own, read by the system: nothing to start early.
+void StartReadingFontConfiguration() {}
+void WaitForFontConfiguration() {}
+
 QStringList QtDefaultPlatforms()
 {
     return {QStringLiteral("windows")};
