@@ -83,6 +83,31 @@ class Engine:
         """The paste key, as the keyboard sends it."""
         self.press("\ue009", "v")
 
+    # The X keycodes of the keys at these places, on any layout.
+    X_KEYCODES = {"KeyQ": 24, "KeyA": 38, "KeyR": 27}
+
+    def alt_key(self, layout, key, code):
+        """Alt and the key at `code`'s place, which types `key` on the XKB
+        layout `layout`: the X server's own key, on the layout set by
+        setxkbmap as a user sets it (reset(), after, sets it back)."""
+        subprocess.run(["setxkbmap", layout], check=True, timeout=10)
+        time.sleep(0.3)
+        xdotool("key", "--clearmodifiers", f"alt+{self.X_KEYCODES[code]}")
+
+    def reset_keyboard(self):
+        subprocess.run(["setxkbmap", "us"], check=True, timeout=10)
+
+    def shift_insert(self):
+        """Shift+Insert by the X server's own keys."""
+        xdotool("key", "--clearmodifiers", "shift+Insert")
+
+    def x_click_at(self, x, y):
+        """A click by the X server's own pointer, which also gives the
+        browser's window the keyboard."""
+        left, top = self.viewport_on_screen()
+        xdotool("mousemove", "--sync", round(left + x), round(top + y))
+        xdotool("click", 1)
+
     def drop(self, x, y, text=None, file=None):
         """`text` dragged out of another program, the tests' Qt text editor,
         or `file` out of its file view (as from a file manager), and let go
@@ -214,6 +239,27 @@ class Chromium(SeleniumEngine):
         self.cdp("Input.dispatchKeyEvent", **key, type="rawKeyDown", commands=["paste"])
         self.cdp("Input.dispatchKeyEvent", **key, type="keyUp")
 
+    def alt_key(self, layout, key, code):
+        """Headless Chromium has no keyboard layout: the key's event as a
+        desktop Chromium sends it on `layout`, the letter it types and its place."""
+        letter = key.upper() if key.isascii() else code[-1]
+        event = {"modifiers": 1, "key": key, "code": code, "windowsVirtualKeyCode": ord(letter)}
+        self.cdp("Input.dispatchKeyEvent", **event, type="rawKeyDown")
+        self.cdp("Input.dispatchKeyEvent", **event, type="keyUp")
+
+    def reset_keyboard(self):
+        pass
+
+    def shift_insert(self):
+        """Shift+Insert as headless Chromium takes it: without the paste
+        command that a desktop Chromium's own keyboard handling adds."""
+        key = {"modifiers": 8, "key": "Insert", "code": "Insert", "windowsVirtualKeyCode": 45}
+        self.cdp("Input.dispatchKeyEvent", **key, type="rawKeyDown")
+        self.cdp("Input.dispatchKeyEvent", **key, type="keyUp")
+
+    def x_click_at(self, x, y):
+        self.click_at(x, y)
+
     def drop(self, x, y, text=None, file=None):
         """Headless Chromium is on no X server: the drag reaches it as from
         another program, Copy or Move offered, through DevTools: text, or a
@@ -291,7 +337,10 @@ class Firefox(Engine):
         with open(os.path.join(self.profile, "user.js"), "w", encoding="utf-8") as prefs:
             for name, value in {"browser.shell.checkDefaultBrowser": False,
                                 "datareporting.policy.dataSubmissionEnabled": False,
-                                "browser.aboutwelcome.enabled": False}.items():
+                                "browser.aboutwelcome.enabled": False,
+                                # Firefox asks with a Paste button of its own before a page
+                                # reads what another program copied; a user presses it.
+                                "dom.events.testing.asyncClipboard": True}.items():
                 prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
         self.process = subprocess.Popen(
             [self.BINARY, "--remote-debugging-port=0", "--profile", self.profile, "--no-remote", "--new-instance",
@@ -342,6 +391,9 @@ class Firefox(Engine):
         """By the X server's own pointer, as a mouse clicks: a check box
         clicked through BiDi's pointer takes no Space in Firefox afterwards,
         as one clicked by a mouse does."""
+        self.x_click_at(x, y)
+
+    def x_click_at(self, x, y):
         if self.viewport is None:
             self.viewport = self.viewport_on_screen()
         xdotool("mousemove", "--sync", round(self.viewport[0] + x), round(self.viewport[1] + y))
