@@ -251,8 +251,8 @@ class Chromium(SeleniumEngine):
         pass
 
     def shift_insert(self):
-        """Shift+Insert as headless Chromium takes it: without the paste
-        command that a desktop Chromium's own keyboard handling adds."""
+        """Shift+Insert through DevTools, no command named with it: Chromium's
+        own editing raises the paste."""
         key = {"modifiers": 8, "key": "Insert", "code": "Insert", "windowsVirtualKeyCode": 45}
         self.cdp("Input.dispatchKeyEvent", **key, type="rawKeyDown")
         self.cdp("Input.dispatchKeyEvent", **key, type="keyUp")

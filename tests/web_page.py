@@ -14,13 +14,17 @@ installability, the service worker's caches) in Chromium
 (tests/web_reader.py, tests/web_offline.py); phones and tablets also in
 Firefox's responsive viewport."""
 
+import json
 import os
 import re
 import sys
 import tempfile
 import time
 import unittest
+import urllib.request
 from urllib.parse import urlparse
+
+import websocket
 
 import web_browsers
 import web_harness
@@ -422,11 +426,29 @@ for _engine in ENGINES:
 
 def chromium_drops(engine, point, *offered):
     """Each of `offered` (DevTools' drag data) dropped at `point` in
-    Chromium, one right after the other, as fast as a hand can."""
-    for data in offered:
-        drag = {"x": point[0], "y": point[1], "data": {**data, "dragOperationsMask": 1 | 16}}
-        for step in ("dragEnter", "dragOver", "drop"):
-            engine.cdp("Input.dispatchDragEvent", **drag, type=step)
+    Chromium, one right after the other, as fast as DevTools takes them: a
+    drop's three steps sent at once, on a socket of its own, and the next
+    drop's as soon as they are answered (a drag that begins before the last
+    one ended is not taken)."""
+    address = engine.driver.capabilities["goog:chromeOptions"]["debuggerAddress"]
+    with urllib.request.urlopen(f"http://{address}/json") as listed:
+        page = next(target for target in json.load(listed) if target["type"] == "page")
+    socket = websocket.create_connection(page["webSocketDebuggerUrl"], suppress_origin=True, timeout=30)
+    try:
+        sent = answered = 0
+        for data in offered:
+            drag = {"x": point[0], "y": point[1], "data": {**data, "dragOperationsMask": 1 | 16}}
+            for step in ("dragEnter", "dragOver", "drop"):
+                sent += 1
+                socket.send(json.dumps({"id": sent, "method": "Input.dispatchDragEvent",
+                                        "params": {**drag, "type": step}}))
+            while answered < sent:
+                answer = json.loads(socket.recv())
+                if "id" in answer:
+                    assert "error" not in answer, answer
+                    answered += 1
+    finally:
+        socket.close()
 
 
 def file_dragged(path):
