@@ -295,9 +295,13 @@ class UserPaths(OnePage):
         browser.click(TEAM_HEAL_CAPTION)
         # As a triple click selects it; a click on the link itself would follow it.
         browser.script("getSelection().selectAllChildren(document.querySelector('footer'))")
-        browser.keys(CONTROL, "c")
-        time.sleep(0.3)
-        self.assertEqual(browser.clipboard().strip(), "Licences and sources")
+        try:
+            browser.keys(CONTROL, "c")
+            time.sleep(0.3)
+            self.assertEqual(browser.clipboard().strip(), "Licences and sources")
+        finally:
+            # A click on a box or caption leaves a selection as it is (they take none).
+            browser.script("getSelection().removeAllRanges()")
 
     def test_selection_in_the_command_survives_the_timer(self):
         """Part of the command selected with the keyboard's own keys stays
