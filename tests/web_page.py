@@ -642,11 +642,20 @@ class FailedStart(unittest.TestCase):
                         "return !s.hidden && s.textContent.trim()"), 30, "the page's sentence")
                     self.assertTrue(said.startswith(sentence), said)
                     # A reader hears it at once, as an alert that has the focus.
-                    alerts = [node for node in engine.cdp("Accessibility.getFullAXTree")["nodes"]
+                    nodes = engine.cdp("Accessibility.getFullAXTree")["nodes"]
+                    alerts = [node for node in nodes
                               if not node.get("ignored") and node.get("role", {}).get("value") == "alert"]
                     self.assertEqual(len(alerts), 1, "alerts in the tree")
                     states = {p["name"]: p["value"].get("value") for p in alerts[0].get("properties", [])}
                     self.assertTrue(states.get("focused"), states)
+                    by_id, words, pending = {node["nodeId"]: node for node in nodes}, [], list(alerts[0]["childIds"])
+                    while pending:
+                        node = by_id[pending.pop(0)]
+                        if node.get("role", {}).get("value") == "StaticText":
+                            words.append(node.get("name", {}).get("value", ""))
+                        else:
+                            pending[:0] = node.get("childIds", [])
+                    self.assertEqual("".join(words), said)
                     self.assertEqual(engine.script("return document.activeElement.id"), "status")
                 finally:
                     engine.close()
