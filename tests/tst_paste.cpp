@@ -631,6 +631,8 @@ void TestPaste::files_data()
     QTest::newRow("a named pipe") << QStringList{"pipe"} << "18" << "\"pipe\" is not a plain file, so it is not read.";
     QTest::newRow("a file over the limit") << QStringList{"huge.cfg"} << "18"
                                            << "\"huge.cfg\" holds more than 4 MB; a mask is read from 4 MB at most.";
+    QTest::newRow("3 MB of UTF-16, over the limit in UTF-8") << QStringList{"cjk.cfg"} << "18"
+                                           << "\"cjk.cfg\" holds more than 4 MB; a mask is read from 4 MB at most.";
 }
 
 void TestPaste::files()
@@ -658,6 +660,11 @@ void TestPaste::files()
     files.write(QStringLiteral("no-mark.cfg"), QByteArray("6\0" "4\0" "\r\0" "\n\0", 8));
     files.write(QStringLiteral("icon.png"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
     files.write(QStringLiteral("huge.cfg"), QByteArray(LongestMaskText, ' ') + "\n8");
+    // Two bytes a character in UTF-16, three in UTF-8.
+    QByteArray cjk = QByteArray("\xFF\xFE") + QByteArray("\x2D\x4E").repeated(1500000);
+    for (const char c : QByteArray("\nset g_forcePowerDisable 64"))
+        cjk.append(c).append('\0');
+    files.write(QStringLiteral("cjk.cfg"), cjk);
     QVERIFY(QDir(files.dir.path()).mkdir(QStringLiteral("configs")));
     QCOMPARE(mkfifo(QFile::encodeName(files.path(QStringLiteral("pipe"))).constData(), 0600), 0);
     QStringList paths;
