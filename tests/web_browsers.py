@@ -337,10 +337,7 @@ class Firefox(Engine):
         with open(os.path.join(self.profile, "user.js"), "w", encoding="utf-8") as prefs:
             for name, value in {"browser.shell.checkDefaultBrowser": False,
                                 "datareporting.policy.dataSubmissionEnabled": False,
-                                "browser.aboutwelcome.enabled": False,
-                                # Firefox asks with a Paste button of its own before a page
-                                # reads what another program copied; a user presses it.
-                                "dom.events.testing.asyncClipboard": True}.items():
+                                "browser.aboutwelcome.enabled": False}.items():
                 prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
         self.process = subprocess.Popen(
             [self.BINARY, "--remote-debugging-port=0", "--profile", self.profile, "--no-remote", "--new-instance",
@@ -401,6 +398,15 @@ class Firefox(Engine):
 
     def tap_at(self, x, y):
         self.pointer("touch", x, y)
+
+    def shift_insert(self):
+        """Shift+Insert by the X server's own keys; Firefox then asks with a
+        Paste button at the pointer before a page reads what another
+        program copied, and takes no click on it for its first second."""
+        super().shift_insert()
+        time.sleep(1.5)
+        xdotool("mousemove_relative", "--sync", 20, 12)
+        xdotool("click", 1)
 
     def press(self, modifier, key):
         held = [modifier] if modifier else []

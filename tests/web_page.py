@@ -227,9 +227,11 @@ class UserPaths(OnePage):
                 self.assertEqual(browser.copied_command(), command(total))
 
     def test_shift_insert(self):
-        """Shift+Insert on a box, by the keyboard's own keys, pastes a mask."""
+        """Shift+Insert on the window, by the keyboard's own keys, pastes a mask."""
         browser = self.browser
         browser.engine.x_click_at(*browser.on_page(HEAL_BOX))
+        # Firefox's Paste button then shows at the pointer: over the background.
+        browser.engine.x_click_at(*browser.on_page(BACKGROUND))
         browser.engine.offer(command(8256))
         browser.engine.shift_insert()
         time.sleep(0.5)
