@@ -330,6 +330,7 @@ class Firefox(Engine):
 
     NAME = "Firefox"
     BINARY = "firefox-esr"
+    FLAGS = []
     viewport = None  # the viewport's corner on the X screen, once found
 
     def __init__(self, ratio=1):
@@ -340,7 +341,7 @@ class Firefox(Engine):
                                 "browser.aboutwelcome.enabled": False}.items():
                 prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
         self.process = subprocess.Popen(
-            [self.BINARY, "--remote-debugging-port=0", "--profile", self.profile, "--no-remote", "--new-instance",
+            [self.BINARY, *self.FLAGS, "--remote-debugging-port=0", "--profile", self.profile, "--no-remote", "--new-instance",
              "about:blank"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         address = None
         for line in self.process.stderr:
@@ -436,6 +437,40 @@ class Firefox(Engine):
             self.process.wait()
         self.process.stderr.close()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class FirefoxAccessible(Firefox):
+    """Firefox whose own accessibility tree, as screen readers get it, the
+    tests may read: its chrome, reached only with system access, holds it."""
+
+    FLAGS = ["--remote-allow-system-access"]
+
+    # Each accessible of the tab's page: its role, its name, its actions.
+    TREE = """(() => {
+      const service = Cc["@mozilla.org/accessibilityService;1"].getService(Ci.nsIAccessibilityService);
+      const found = [];
+      const walk = accessible => {
+        const actions = [];
+        for (let i = 0; i < accessible.actionCount; ++i)
+          actions.push(accessible.getActionName(i));
+        found.push([service.getStringRole(accessible.role), accessible.name, actions]);
+        for (let child = accessible.firstChild; child; child = child.nextSibling)
+          walk(child);
+      };
+      // None at first: the service builds the tree once asked for it.
+      const root = service.getAccessibleFor(gBrowser.selectedBrowser);
+      if (root)
+        walk(root);
+      return JSON.stringify(found);
+    })()"""
+
+    def accessibles(self):
+        """[role, name, actions] of every accessible in the page's tree, the tab's first."""
+        chrome = self.bidi("browsingContext.getTree", **{"moz:scope": "chrome"})["contexts"][0]["context"]
+        answer = self.bidi("script.evaluate", expression=self.TREE, awaitPromise=False, target={"context": chrome})
+        if answer["type"] == "exception":
+            raise RuntimeError(answer["exceptionDetails"].get("text"))
+        return json.loads(answer["result"]["value"])
 
 
 class WebKit(SeleniumEngine):
