@@ -48,7 +48,7 @@ bool NamesNetworkPath(const QString &path)
 // network; none, or "localhost", names this one.
 HandedText TextFromUrl(const QUrl &url)
 {
-    const QString shown = url.toDisplayString();
+    const QString shown = ToQString(ShownUrl(StdView(QString::fromLatin1(url.toEncoded()))));
     if (!url.isLocalFile())
         return Problem(ToQString(NotLocalSentence(StdView(shown))));
     QUrl local = url;
@@ -121,9 +121,13 @@ HandedText TextFromMimeData(const QMimeData *data, HandedBy way)
     const QByteArray bytes = data->data(format);
     if (bytes.size() > LongestMaskText)
         return Problem(tooLong);
-    // Bytes from a program that offers text only as bytes may be UTF-16.
-    if (const std::optional<QString> text = DecodedText(bytes))
+    // Bytes from a program that offers text only as bytes may be UTF-16,
+    // which the limit counts as UTF-8, as the page's text.
+    if (const std::optional<QString> text = DecodedText(bytes)) {
+        if (LongerThanMaskText(StdView(*text)))
+            return Problem(tooLong);
         return {*text, holder, QString()};
+    }
     return Problem(ToQString(NotTextSentence(way == HandedBy::Clipboard ? HandedOver::Clipboard : HandedOver::Drop)));
 }
 
@@ -159,6 +163,8 @@ HandedText TextFromRead(const PlainFile &file, const QString &path, const QStrin
     const std::optional<QString> text = DecodedText(file.bytes);
     if (!text)
         return Problem(ToQString(FileNotTextSentence(StdView(name))));
+    if (LongerThanMaskText(StdView(*text))) // UTF-16 of more than the limit in UTF-8
+        return Problem(ToQString(FileTooLongSentence(StdView(name))));
     return {*text, name, QString(), true};
 }
 

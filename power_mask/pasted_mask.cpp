@@ -164,9 +164,31 @@ void ForEachCommand(Text text, Take take)
 
 } // namespace
 
+bool LongerThanMaskText(Text text)
+{
+    // Each unit takes at least one byte, so a longer text needs no count.
+    if (text.size() > std::size_t(LongestMaskText))
+        return true;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < text.size() && bytes <= std::size_t(LongestMaskText); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes > std::size_t(LongestMaskText);
+}
+
 std::optional<int> MaskFromText(Text handed)
 {
-    if (handed.size() > std::size_t(LongestMaskText))
+    if (LongerThanMaskText(handed))
         return std::nullopt;
     // Copied only when it holds a byte-order mark.
     std::u16string withoutMarks;

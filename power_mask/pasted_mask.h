@@ -14,7 +14,12 @@
 // one after the other carry one at the start of each.
 std::optional<int> MaskFromText(std::u16string_view text);
 
-// The longest text read for a mask, in UTF-16 units (and a file's limit in
-// bytes): some fifty times the largest server configurations, and read in
-// about 20 ms (bench/mask_reading). Longer text gives nothing.
+// The longest text read for a mask, in bytes of UTF-8, as a file or the
+// clipboard holds it on every platform (a file's limit in its own bytes):
+// some fifty times the largest server configurations, and read in about
+// 20 ms (bench/mask_reading). Longer text gives nothing.
 inline constexpr std::ptrdiff_t LongestMaskText = 4 * 1024 * 1024;
+
+// Whether `text` takes more than LongestMaskText bytes in UTF-8 (a lone
+// surrogate as the three of U+FFFD). Counts no further than the limit.
+bool LongerThanMaskText(std::u16string_view text);

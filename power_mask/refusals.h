@@ -19,6 +19,14 @@ std::u16string NoMaskSentence(std::u16string_view holder, bool file);
 std::u16string TooLongSentence(std::u16string_view holder);
 std::u16string NotTextSentence(HandedOver way);
 
+// A URL as the sentences show it, from its encoded form (a line of a
+// text/uri-list): without its password, which a note would show to anyone
+// near the screen, and with what is percent-encoded decoded where that
+// changes nothing it says: letters, digits, "-._~", spaces and valid UTF-8;
+// delimiters, '%' and control characters stay encoded. As Qt's
+// QUrl::toDisplayString shows a URL that it has read.
+std::u16string ShownUrl(std::u16string_view url);
+
 // Files that are not read.
 std::u16string ManyFilesSentence(std::size_t files);
 std::u16string NotLocalSentence(std::u16string_view shownUrl);

@@ -144,6 +144,7 @@ private Q_SLOTS:
     void textSealedUntilTheDrop();
     void fileNamedAtStart_data();
     void fileNamedAtStart();
+    void tooLongToRead_data();
     void tooLongToRead();
     void namesAreShownAsText_data();
     void namesAreShownAsText();
@@ -609,6 +610,10 @@ void TestPaste::files_data()
     QTest::newRow("a remote file") << QStringList{"https://example.org/server.cfg"} << "18"
                                    << "\"https://example.org/server.cfg\" is not a file on this computer;"
                                       " only local files are read.";
+    QTest::newRow("a link with a password: shown without it")
+            << QStringList{"https://admin:secret@example.org/duel%20server.cfg"} << "18"
+            << "\"https://admin@example.org/duel server.cfg\" is not a file on this computer;"
+               " only local files are read.";
     // The computer's name and the path as Qt joins them, //host/path, is a
     // network path on Windows, fetched from that computer. Here DIR is the
     // fixture's folder without its leading slash: on Linux //DIR is that
@@ -626,6 +631,8 @@ void TestPaste::files_data()
     QTest::newRow("a named pipe") << QStringList{"pipe"} << "18" << "\"pipe\" is not a plain file, so it is not read.";
     QTest::newRow("a file over the limit") << QStringList{"huge.cfg"} << "18"
                                            << "\"huge.cfg\" holds more than 4 MB; a mask is read from 4 MB at most.";
+    QTest::newRow("3 MB of UTF-16, over the limit in UTF-8") << QStringList{"cjk.cfg"} << "18"
+                                           << "\"cjk.cfg\" holds more than 4 MB; a mask is read from 4 MB at most.";
 }
 
 void TestPaste::files()
@@ -653,6 +660,11 @@ void TestPaste::files()
     files.write(QStringLiteral("no-mark.cfg"), QByteArray("6\0" "4\0" "\r\0" "\n\0", 8));
     files.write(QStringLiteral("icon.png"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
     files.write(QStringLiteral("huge.cfg"), QByteArray(LongestMaskText, ' ') + "\n8");
+    // Two bytes a character in UTF-16, three in UTF-8.
+    QByteArray cjk = QByteArray("\xFF\xFE") + QByteArray("\x2D\x4E").repeated(1500000);
+    for (const char c : QByteArray("\nset g_forcePowerDisable 64"))
+        cjk.append(c).append('\0');
+    files.write(QStringLiteral("cjk.cfg"), cjk);
     QVERIFY(QDir(files.dir.path()).mkdir(QStringLiteral("configs")));
     QCOMPARE(mkfifo(QFile::encodeName(files.path(QStringLiteral("pipe"))).constData(), 0600), 0);
     QStringList paths;
@@ -899,19 +911,47 @@ void TestPaste::fileNamedAtStart()
     QCOMPARE(window.total(), total);
 }
 
+void TestPaste::tooLongToRead_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("total"); // from Jump and Pull ticked, total 18
+
+    // The limit counts bytes of UTF-8, as the clipboard and a file hold text
+    // and as the page counts it: a letter beyond ASCII takes two or more.
+    const QString setting = QStringLiteral("\nset g_forcePowerDisable 64");
+    const qsizetype room = LongestMaskText - setting.size();
+    const QString accented(room / 2, QChar(0xE9)); // "é", two bytes
+    const QString evenUp(room % 2, u' ');
+    QTest::newRow("ASCII: the longest text read") << QString(room, u' ') + setting << "64";
+    QTest::newRow("ASCII: one byte more") << QString(room + 1, u' ') + setting << "18";
+    QTest::newRow("accented: the longest text read") << evenUp + accented + setting << "64";
+    QTest::newRow("accented: one byte more") << evenUp + u' ' + accented + setting << "18";
+    // The page's test pastes the same text.
+    QTest::newRow("4.2 MB of accented text, 2.1 million characters")
+            << QStringLiteral("seta g_forcePowerDisable 64\n") + QString(2100000, QChar(0xE9)) << "18";
+    QTest::newRow("CJK: three bytes a character") << QString(1400000, QChar(0x4E2D)) + setting << "18";
+    QString beyondBmp;
+    for (int i = 0; i < 1048570; ++i)
+        beyondBmp += QStringLiteral("\U0001F600"); // four bytes, two UTF-16 units
+    QTest::newRow("beyond the BMP: four bytes a character") << beyondBmp + setting << "18";
+}
+
 void TestPaste::tooLongToRead()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, total);
+
     ShownWindow window;
     QVERIFY(window.open());
     window.tick({2, 5});
-    const QString setting = QStringLiteral("\nset g_forcePowerDisable 64");
-    // The longest text read still ticks; one character more says why it does not.
-    pasteWithKeys(window, QStringLiteral("Ctrl+V"), QString(LongestMaskText - setting.size(), u' ') + setting);
-    QCOMPARE(window.total(), QStringLiteral("64"));
-    QVERIFY(notes(window).isEmpty());
-    pasteWithKeys(window, QStringLiteral("Ctrl+V"), QString(LongestMaskText + 1 - setting.size(), u' ') + setting);
-    QCOMPARE(window.total(), QStringLiteral("64"));
-    QCOMPARE(noteText(window), QStringLiteral("The clipboard holds more than 4 MB of text; a mask is read from 4 MB at most."));
+    pasteWithKeys(window, QStringLiteral("Ctrl+V"), text);
+    QCOMPARE(window.total(), total);
+    if (total == QLatin1String("64")) {
+        QVERIFY(notes(window).isEmpty());
+    } else {
+        QCOMPARE(noteText(window),
+                 QStringLiteral("The clipboard holds more than 4 MB of text; a mask is read from 4 MB at most."));
+    }
 }
 
 namespace {

@@ -1,9 +1,11 @@
 #include "pasted_mask.h"
+#include "refusals.h"
 #include "text_bytes.h"
 #include "widget_text.h"
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QUrl>
 #include <QTest>
 
 namespace {
@@ -38,6 +40,8 @@ private Q_SLOTS:
     void textFromBytes();
     void textFromBytesDecodesAsQt_data();
     void textFromBytesDecodesAsQt();
+    void shownUrl_data();
+    void shownUrl();
 };
 
 void TestPastedMask::maskFromText_data()
@@ -165,6 +169,14 @@ void TestPastedMask::maskFromText_data()
     row("whole config without the variable", utf8("seta sv_hostname x\nseta g_gametype 3\n"), Refused);
     row("a megabyte of digits", QString(1 << 20, u'9'), Refused);
     row("one character past the longest text read", QString(LongestMaskText, u'\n') + utf8("9"), Refused);
+    // The limit is in bytes of UTF-8, whatever the units of the text.
+    const QString setting = utf8("\nset g_forcePowerDisable 9"); // 26 bytes after the comment's 2
+    row("a comment of two-byte letters up to the longest text read",
+        utf8("//") + QString((LongestMaskText - 28) / 2, QChar(0xE9)) + setting, 9);
+    row("a comment of two-byte letters one byte past the longest text read",
+        utf8("// ") + QString((LongestMaskText - 28) / 2, QChar(0xE9)) + setting, Refused);
+    row("lone surrogates count as U+FFFD, three bytes each",
+        QString(LongestMaskText / 3, QChar(0xD800)) + utf8("\n9"), Refused);
 }
 
 void TestPastedMask::maskFromText()
@@ -279,6 +291,51 @@ void TestPastedMask::textFromBytesDecodesAsQt()
         if (!check(bytes))
             return;
     }
+}
+
+// The URL of a note, on the desktop and the page alike, from its encoded
+// form; where the desktop showed QUrl's toDisplayString, the same text.
+void TestPastedMask::shownUrl_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("asQt");
+
+    QTest::newRow("a plain link") << "https://example.org/server.cfg" << "https://example.org/server.cfg" << true;
+    QTest::newRow("a password dropped, its user kept")
+            << "http://admin:secret@example.org/server.cfg" << "http://admin@example.org/server.cfg" << true;
+    QTest::newRow("a password without a user") << "ftp://:secret@example.org/a" << "ftp://@example.org/a" << true;
+    QTest::newRow("an empty password") << "http://admin:@example.org/" << "http://admin@example.org/" << true;
+    QTest::newRow("an encoded '@' in the password, a port after the host")
+            << "http://admin:p%40ss@example.org:8080/" << "http://admin@example.org:8080/" << true;
+    QTest::newRow("an '@' in the path is no password's end")
+            << "http://example.org/a:b@c" << "http://example.org/a:b@c" << true;
+    QTest::newRow("spaces and UTF-8 decoded")
+            << "https://example.org/duel%20server/%C3%A9t%C3%A9.cfg" << "https://example.org/duel server/\u00e9t\u00e9.cfg"
+            << true;
+    QTest::newRow("delimiters and '%' stay encoded")
+            << "https://example.org/%2F%25%3F%23%40%3A?q=%26" << "https://example.org/%2F%25%3F%23%40%3A?q=%26" << true;
+    QTest::newRow("control characters stay encoded") << "https://example.org/%00%01%7F" << "https://example.org/%00%01%7F"
+                                                     << true;
+    QTest::newRow("bytes that are no UTF-8 stay encoded") << "https://example.org/%FF%C3" << "https://example.org/%FF%C3"
+                                                          << true;
+    QTest::newRow("an overlong form stays encoded") << "https://example.org/%C0%AF" << "https://example.org/%C0%AF" << true;
+    QTest::newRow("a character beyond the BMP") << "https://example.org/%F0%9F%98%80" << "https://example.org/\U0001F600"
+                                                << true;
+    QTest::newRow("a file URL of a network path") << "file:////host/share/a.cfg" << "file:////host/share/a.cfg" << true;
+    QTest::newRow("no authority: nothing is a password") << "mailto:admin:secret@example.org"
+                                                         << "mailto:admin:secret@example.org" << true;
+}
+
+void TestPastedMask::shownUrl()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, shown);
+    QFETCH(bool, asQt);
+
+    QCOMPARE(ToQString(ShownUrl(StdView(url))), shown);
+    if (asQt)
+        QCOMPARE(QUrl::fromEncoded(url.toLatin1()).toDisplayString(), shown);
 }
 
 QTEST_APPLESS_MAIN(TestPastedMask)

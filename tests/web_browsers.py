@@ -87,6 +87,31 @@ class Engine:
         """The paste key, as the keyboard sends it."""
         self.press("\ue009", "v")
 
+    # The X keycodes of the keys at these places, on any layout.
+    X_KEYCODES = {"KeyQ": 24, "KeyA": 38, "KeyR": 27}
+
+    def alt_key(self, layout, key, code):
+        """Alt and the key at `code`'s place, which types `key` on the XKB
+        layout `layout`: the X server's own key, on the layout set by
+        setxkbmap as a user sets it (reset(), after, sets it back)."""
+        subprocess.run(["setxkbmap", layout], check=True, timeout=10)
+        time.sleep(0.3)
+        xdotool("key", "--clearmodifiers", f"alt+{self.X_KEYCODES[code]}")
+
+    def reset_keyboard(self):
+        subprocess.run(["setxkbmap", "us"], check=True, timeout=10)
+
+    def shift_insert(self):
+        """Shift+Insert by the X server's own keys."""
+        xdotool("key", "--clearmodifiers", "shift+Insert")
+
+    def x_click_at(self, x, y):
+        """A click by the X server's own pointer, which also gives the
+        browser's window the keyboard."""
+        left, top = self.viewport_on_screen()
+        xdotool("mousemove", "--sync", round(left + x), round(top + y))
+        xdotool("click", 1)
+
     def drop(self, x, y, text=None, file=None):
         """`text` dragged out of another program, the tests' Qt text editor,
         or `file` out of its file view (as from a file manager), and let go
@@ -225,6 +250,27 @@ class Chromium(SeleniumEngine):
         self.cdp("Input.dispatchKeyEvent", **key, type="rawKeyDown", commands=["paste"])
         self.cdp("Input.dispatchKeyEvent", **key, type="keyUp")
 
+    def alt_key(self, layout, key, code):
+        """Headless Chromium has no keyboard layout: the key's event as a
+        desktop Chromium sends it on `layout`, the letter it types and its place."""
+        letter = key.upper() if key.isascii() else code[-1]
+        event = {"modifiers": 1, "key": key, "code": code, "windowsVirtualKeyCode": ord(letter)}
+        self.cdp("Input.dispatchKeyEvent", **event, type="rawKeyDown")
+        self.cdp("Input.dispatchKeyEvent", **event, type="keyUp")
+
+    def reset_keyboard(self):
+        pass
+
+    def shift_insert(self):
+        """Shift+Insert through DevTools, no command named with it: Chromium's
+        own editing raises the paste."""
+        key = {"modifiers": 8, "key": "Insert", "code": "Insert", "windowsVirtualKeyCode": 45}
+        self.cdp("Input.dispatchKeyEvent", **key, type="rawKeyDown")
+        self.cdp("Input.dispatchKeyEvent", **key, type="keyUp")
+
+    def x_click_at(self, x, y):
+        self.click_at(x, y)
+
     def drop(self, x, y, text=None, file=None):
         """Headless Chromium is on no X server: the drag reaches it as from
         another program, Copy or Move offered, through DevTools: text, or a
@@ -295,6 +341,7 @@ class Firefox(Engine):
 
     NAME = "Firefox"
     BINARY = "firefox-esr"
+    FLAGS = []
     viewport = None  # the viewport's corner on the X screen, once found
 
     def __init__(self, ratio=1, fonts=None):
@@ -307,7 +354,7 @@ class Firefox(Engine):
                                 "browser.aboutwelcome.enabled": False, **fonts}.items():
                 prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
         self.process = subprocess.Popen(
-            [self.BINARY, "--remote-debugging-port=0", "--profile", self.profile, "--no-remote", "--new-instance",
+            [self.BINARY, *self.FLAGS, "--remote-debugging-port=0", "--profile", self.profile, "--no-remote", "--new-instance",
              "about:blank"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         address = None
         for line in self.process.stderr:
@@ -359,6 +406,9 @@ class Firefox(Engine):
         """By the X server's own pointer, as a mouse clicks: a check box
         clicked through BiDi's pointer takes no Space in Firefox afterwards,
         as one clicked by a mouse does."""
+        self.x_click_at(x, y)
+
+    def x_click_at(self, x, y):
         if self.viewport is None:
             self.viewport = self.viewport_on_screen()
         xdotool("mousemove", "--sync", round(self.viewport[0] + x), round(self.viewport[1] + y))
@@ -366,6 +416,15 @@ class Firefox(Engine):
 
     def tap_at(self, x, y):
         self.pointer("touch", x, y)
+
+    def shift_insert(self):
+        """Shift+Insert by the X server's own keys; Firefox then asks with a
+        Paste button at the pointer before a page reads what another
+        program copied, and takes no click on it for its first second."""
+        super().shift_insert()
+        time.sleep(1.5)
+        xdotool("mousemove_relative", "--sync", 20, 12)
+        xdotool("click", 1)
 
     def press(self, modifier, key):
         held = [modifier] if modifier else []
@@ -395,6 +454,40 @@ class Firefox(Engine):
             self.process.wait()
         self.process.stderr.close()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class FirefoxAccessible(Firefox):
+    """Firefox whose own accessibility tree, as screen readers get it, the
+    tests may read: its chrome, reached only with system access, holds it."""
+
+    FLAGS = ["--remote-allow-system-access"]
+
+    # Each accessible of the tab's page: its role, its name, its actions.
+    TREE = """(() => {
+      const service = Cc["@mozilla.org/accessibilityService;1"].getService(Ci.nsIAccessibilityService);
+      const found = [];
+      const walk = accessible => {
+        const actions = [];
+        for (let i = 0; i < accessible.actionCount; ++i)
+          actions.push(accessible.getActionName(i));
+        found.push([service.getStringRole(accessible.role), accessible.name, actions]);
+        for (let child = accessible.firstChild; child; child = child.nextSibling)
+          walk(child);
+      };
+      // None at first: the service builds the tree once asked for it.
+      const root = service.getAccessibleFor(gBrowser.selectedBrowser);
+      if (root)
+        walk(root);
+      return JSON.stringify(found);
+    })()"""
+
+    def accessibles(self):
+        """[role, name, actions] of every accessible in the page's tree, the tab's first."""
+        chrome = self.bidi("browsingContext.getTree", **{"moz:scope": "chrome"})["contexts"][0]["context"]
+        answer = self.bidi("script.evaluate", expression=self.TREE, awaitPromise=False, target={"context": chrome})
+        if answer["type"] == "exception":
+            raise RuntimeError(answer["exceptionDetails"].get("text"))
+        return json.loads(answer["result"]["value"])
 
 
 class WebKit(SeleniumEngine):

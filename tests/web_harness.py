@@ -62,9 +62,10 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
 
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
 
-    def __init__(self, *arguments, fallback=False, log=None, **named):
+    def __init__(self, *arguments, fallback=False, log=None, held=None, **named):
         self.fallback = fallback
         self.log = log
+        self.held = held
         super().__init__(*arguments, **named)
 
     def log_message(self, *_):
@@ -78,6 +79,8 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         if self.log is not None:
             self.log.append((self.path, self.headers.get("If-Modified-Since")))
         path = self.translate_path(self.path)
+        if self.held is not None and os.path.basename(path) in self.held[0]:
+            self.held[1].wait(120)
         if self.fallback and not os.path.exists(path):
             index = os.path.join(os.path.dirname(path), "index.html")
             with open(index, "rb") as file:
@@ -117,14 +120,19 @@ def dated(folder, days_old):
 class Served:
     """The page under each of `paths` of a local static server on a free
     port, without the files named in `missing`, its files `days_old` days
-    old; `offline()` ends the server, as the network goes."""
+    old; `offline()` ends the server, as the network goes. The files named in
+    `held` are answered only once `release()` is called, as over a slow network."""
 
-    def __init__(self, missing=(), paths=(SUB_PATH,), days_old=0, fallback=False, page=None):
+    def __init__(self, missing=(), paths=(SUB_PATH,), days_old=0, fallback=False, page=None, held=()):
         self.missing, self.paths, self.days_old, self.fallback = missing, paths, days_old, fallback
         self.page = page or PAGE
         self.requests = []
         self.server = None
         self.silent = None
+        self.held = (set(held), threading.Event())
+
+    def release(self):
+        self.held[1].set()
 
     def __enter__(self):
         self.root = tempfile.mkdtemp(prefix="web-page.")
@@ -132,7 +140,8 @@ class Served:
             self.put(path, self.page)
             for name in self.missing:
                 os.remove(os.path.join(self.root, path, name))
-        handler = functools.partial(PageHandler, directory=self.root, fallback=self.fallback, log=self.requests)
+        handler = functools.partial(PageHandler, directory=self.root, fallback=self.fallback, log=self.requests,
+                                    held=self.held)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.origin = f"http://127.0.0.1:{self.server.server_address[1]}"
@@ -148,6 +157,7 @@ class Served:
         return here
 
     def offline(self):
+        self.release()
         if self.server:
             self.server.shutdown()
             self.server.server_close()
@@ -201,14 +211,14 @@ class Browser:
     Points are in the window's design pixels, wherever and at whatever size
     the page shows the window."""
 
-    def __init__(self, served, ratio=1, device=None, engine=Chromium, url=None, fonts=None):
+    def __init__(self, served, ratio=1, device=None, engine=Chromium, url=None, fonts=None, running=True):
         self.ratio = ratio
         self.engine = engine(ratio, fonts)
         self.url = url or served.url
         try:
             if device:
                 self.turn(device)
-            self.load()
+            self.load(running=running)
         except BaseException:
             self.engine.close()
             raise
@@ -218,9 +228,11 @@ class Browser:
         """Chromium's own driver, for what only its DevTools show."""
         return self.engine.driver
 
-    def load(self, url=None):
+    def load(self, url=None, running=True):
+        """The page opened, and with `running`, its program running."""
         self.engine.open(url or self.url)
-        self.wait_running()
+        if running:
+            self.wait_running()
 
     def wait_running(self):
         until(lambda: self.script(RUNNING), what="the program running")

@@ -14,13 +14,17 @@ installability, the service worker's caches) in Chromium
 (tests/web_reader.py, tests/web_offline.py); phones and tablets also in
 Firefox's responsive viewport."""
 
+import json
 import os
 import re
 import sys
 import tempfile
 import time
 import unittest
+import urllib.request
 from urllib.parse import urlparse
+
+import websocket
 
 import web_browsers
 import web_harness
@@ -57,6 +61,12 @@ new MutationObserver(records => records.forEach((record, i) => {
 })).observe(document.getElementById("Label3"),
             {childList: true, characterData: true, characterDataOldValue: true, subtree: true});
 """
+
+
+# 4.2 MB of UTF-8, 2.1 million UTF-16 units: over the limit, counted as the
+# desktop counts it (tests/tst_paste.cpp pastes the same text).
+ACCENTED = "seta g_forcePowerDisable 64\n" + "\u00e9" * 2100000
+TOO_LONG = "The clipboard holds more than 4 MB of text; a mask is read from 4 MB at most."
 
 
 def utf16_file(text):
@@ -118,6 +128,33 @@ class UserPaths(OnePage):
             with self.subTest(name):
                 step()
                 self.assertEqual(browser.copied_command(), command(total))
+
+    def test_alt_keys_by_the_letter_typed(self):
+        """Alt and the key marked A runs "ALL" wherever the layout puts it
+        (in Q's place on a French keyboard), Alt and the key marked R
+        "Reset"; on a layout of no Latin letters, the keys in their places."""
+        browser = self.browser
+        browser.engine.x_click_at(*browser.on_page(BACKGROUND))  # the keyboard to the window
+        browser.script("window.testKeys = [];"
+                       "addEventListener('keydown', e => e.altKey && e.key !== 'Alt' && testKeys.push([e.key, e.code]),"
+                       "                 true);")
+        cases = [
+            # layout, the letter typed, the key's place, the total after
+            ("French: the key marked A, in Q's place", "fr", "a", "KeyQ", str(FULL)),
+            ("French: the key marked R", "fr", "r", "KeyR", "0"),
+            ("French: the key marked Q, in A's place: nothing", "fr", "q", "KeyA", "0"),
+            ("Russian: the key in A's place", "ru", "\u0444", "KeyA", str(FULL)),
+            ("Russian: the key in R's place", "ru", "\u043a", "KeyR", "0"),
+        ]
+        try:
+            for name, layout, key, code, total in cases:
+                with self.subTest(name):
+                    browser.engine.alt_key(layout, key, code)
+                    time.sleep(0.3)
+                    self.assertEqual(browser.script("return testKeys.pop()"), [key, code])
+                    self.assertEqual(browser.script("return document.getElementById('Text1').value"), command(total))
+        finally:
+            browser.engine.reset_keyboard()
 
     def test_total_step_by_step(self):
         """"ALL" and "Reset" set the boxes, and each box that changes adds or
@@ -190,6 +227,28 @@ class UserPaths(OnePage):
                     self.assertLess(float(browser.design_check("note")), 0.05)
                 self.assertEqual(browser.copied_command(), command(total))
 
+    def test_shift_insert(self):
+        """Shift+Insert on the window, by the keyboard's own keys, pastes a mask."""
+        browser = self.browser
+        browser.engine.x_click_at(*browser.on_page(HEAL_BOX))
+        # Firefox's Paste button then shows at the pointer: over the background.
+        browser.engine.x_click_at(*browser.on_page(BACKGROUND))
+        browser.engine.offer(command(8256))
+        browser.engine.shift_insert()
+        time.sleep(0.5)
+        self.assertIsNone(browser.note())
+        self.assertEqual(browser.copied_command(), command(8256))
+
+    def test_too_long_in_bytes_of_utf8(self):
+        """4.2 MB of accented text, 2.1 million characters, is refused as on
+        the desktop: the limit counts bytes of UTF-8."""
+        browser = self.browser
+        browser.click(HEAL_BOX)
+        browser.paste(ACCENTED)
+        until(browser.note, 10, "the note")
+        self.assertEqual(browser.note(), TOO_LONG)
+        self.assertEqual(browser.copied_command(), command(1))
+
     def test_note_goes(self):
         """The refusal note goes at the next key or click, or by itself
         after 6 s, and leaves the boxes as they were."""
@@ -230,6 +289,22 @@ class UserPaths(OnePage):
         browser.keys(CONTROL, "c")
         time.sleep(0.3)
         self.assertEqual(browser.clipboard(), command(2048))
+
+    def test_copy_of_a_selection(self):
+        """With text of the page selected, the footer's, Ctrl+C copies that
+        text, not the command."""
+        browser = self.browser
+        browser.engine.offer("what the clipboard held before")
+        browser.click(TEAM_HEAL_CAPTION)
+        # As a triple click selects it; a click on the link itself would follow it.
+        browser.script("getSelection().selectAllChildren(document.querySelector('footer'))")
+        try:
+            browser.keys(CONTROL, "c")
+            time.sleep(0.3)
+            self.assertEqual(browser.clipboard().strip(), "Licences and sources")
+        finally:
+            # A click on a box or caption leaves a selection as it is (they take none).
+            browser.script("getSelection().removeAllRanges()")
 
     def test_selection_in_the_command_survives_the_timer(self):
         """Part of the command selected with the keyboard's own keys stays
@@ -461,6 +536,131 @@ for _engine in ENGINES:
         "SharedOffline" + _engine.NAME, (SharedOffline, unittest.TestCase), {"ENGINE": _engine})
 
 
+class SlowStart:
+    """What is handed over while the program (velkaris.wasm) is still on its
+    way is kept, and read once it runs; the window says it is starting, and
+    a click ticks nothing meanwhile. In ENGINE."""
+
+    ENGINE = None
+    BUSY = "return document.getElementById('Form1').getAttribute('aria-busy')"
+
+    def test_handed_over_while_starting(self):
+        cases = [
+            ("a paste", False, command(64)),
+            ("a paste, then a file dropped: the later wins", True, command(8256)),
+        ]
+        for name, dropped, total in cases:
+            if dropped and self.ENGINE is WebKit:
+                continue  # CANNOT: WebKitGTK takes no file dragged in over XDND
+            with self.subTest(name), Served(held=("velkaris.wasm",)) as served:
+                browser = Browser(served, engine=self.ENGINE, running=False)
+                try:
+                    self.assertEqual(browser.script(self.BUSY), "true")
+                    browser.click(HEAL_BOX)
+                    browser.paste("64")
+                    if dropped:
+                        browser.engine.drop(*browser.on_page(BACKGROUND), file=utf16_file("8256"))
+                    self.assertEqual(browser.script("return [document.getElementById('Text1').value,"
+                                                    " document.getElementById('Check1').checked]"), ["", False])
+                    self.assertEqual(browser.script(self.BUSY), "true")
+                    served.release()
+                    browser.wait_running()
+                    until(lambda: browser.script("return document.getElementById('Text1').value") == total, 10,
+                          "the kept hand-over read")
+                    self.assertIsNone(browser.note())
+                    self.assertIsNone(browser.script(self.BUSY))
+                    self.assertEqual(browser.copied_command(), total)
+                finally:
+                    browser.close()
+
+
+for _engine in ENGINES:
+    globals()["SlowStart" + _engine.NAME] = type("SlowStart" + _engine.NAME, (SlowStart, unittest.TestCase),
+                                                 {"ENGINE": _engine})
+
+
+def chromium_drops(engine, point, *offered):
+    """Each of `offered` (DevTools' drag data) dropped at `point` in
+    Chromium, one right after the other, as fast as DevTools takes them: a
+    drop's three steps sent at once, on a socket of its own, and the next
+    drop's as soon as they are answered (a drag that begins before the last
+    one ended is not taken)."""
+    address = engine.driver.capabilities["goog:chromeOptions"]["debuggerAddress"]
+    with urllib.request.urlopen(f"http://{address}/json") as listed:
+        page = next(target for target in json.load(listed) if target["type"] == "page")
+    socket = websocket.create_connection(page["webSocketDebuggerUrl"], suppress_origin=True, timeout=30)
+    try:
+        sent = answered = 0
+        for data in offered:
+            drag = {"x": point[0], "y": point[1], "data": {**data, "dragOperationsMask": 1 | 16}}
+            for step in ("dragEnter", "dragOver", "drop"):
+                sent += 1
+                socket.send(json.dumps({"id": sent, "method": "Input.dispatchDragEvent",
+                                        "params": {**drag, "type": step}}))
+            while answered < sent:
+                answer = json.loads(socket.recv())
+                if "id" in answer:
+                    assert "error" not in answer, answer
+                    answered += 1
+    finally:
+        socket.close()
+
+
+def file_dragged(path):
+    """A file as a file manager drags it."""
+    return {"items": [{"mimeType": "text/uri-list", "data": "file://" + path}], "files": [path]}
+
+
+class HandOversChromium(OnePage, unittest.TestCase):
+    """Files and links dropped in Chromium, through DevTools, as another
+    program drags them: in the order dropped, and named as the desktop names them."""
+
+    def setUp(self):
+        self.browser.click(RESET_CENTRE)
+
+    def test_later_drop_wins(self):
+        """Two files dropped in a row, the first large, still being read when
+        the second comes: the second's mask, and no note of the first."""
+        folder = tempfile.mkdtemp(prefix="web-drops.")
+        small = os.path.join(folder, "small.cfg")
+        with open(small, "w", encoding="utf-8") as file:
+            file.write("seta g_forcePowerDisable 8256\n")
+        large = os.path.join(folder, "large.cfg")
+        with open(large, "w", encoding="utf-8") as file:  # the longest read, with a mask of its own
+            setting = "\nseta g_forcePowerDisable 64\n"
+            file.write(" " * (4 * 1024 * 1024 - len(setting)) + setting)
+        sparse = os.path.join(folder, "sparse.cfg")
+        with open(sparse, "wb") as file:
+            file.truncate(2 * 1024 ** 3)
+        browser = self.browser
+        for name, first in (("4 MB, then a small file", large), ("a 2 GB sparse file, then a small one", sparse)):
+            with self.subTest(name):
+                browser.click(RESET_CENTRE)
+                chromium_drops(browser.engine, browser.on_page(BACKGROUND), file_dragged(first), file_dragged(small))
+                time.sleep(2)
+                self.assertIsNone(browser.note())
+                self.assertEqual(browser.copied_command(), command(8256))
+
+    def test_link_with_a_password(self):
+        """A link dragged out of a browser, as it drags one: shown without its password."""
+        browser = self.browser
+        link = "https://admin:secret@example.org/duel%20server.cfg"
+        chromium_drops(browser.engine, browser.on_page(BACKGROUND), {"items": [
+            {"mimeType": "text/uri-list", "data": link}, {"mimeType": "text/plain", "data": link}]})
+        time.sleep(0.3)
+        self.assertEqual(browser.note(), '"https://admin@example.org/duel server.cfg" is not a file on this computer;'
+                                         ' only local files are read.')
+
+    def test_file_gone(self):
+        """A file that is gone by the drop, which Chromium hands over as a
+        File of size 0: the note says it could not be read, as the desktop's."""
+        browser = self.browser
+        chromium_drops(browser.engine, browser.on_page(BACKGROUND), file_dragged("/nonexistent/y.cfg"))
+        note = until(browser.note, 5, "the note")
+        self.assertTrue(note.startswith('"y.cfg" could not be read: ') and note.endswith("."), note)
+        self.assertNotIn("..", note)
+
+
 class DenserScreen(unittest.TestCase):
     """At device pixel ratio 2 the window keeps its CSS size, is drawn with
     twice the pixels, and takes clicks where its controls are."""
@@ -682,6 +882,22 @@ class FailedStart(unittest.TestCase):
                         "const s = document.getElementById('status');"
                         "return !s.hidden && s.textContent.trim()"), 30, "the page's sentence")
                     self.assertTrue(said.startswith(sentence), said)
+                    # A reader hears it at once, as an alert that has the focus.
+                    nodes = engine.cdp("Accessibility.getFullAXTree")["nodes"]
+                    alerts = [node for node in nodes
+                              if not node.get("ignored") and node.get("role", {}).get("value") == "alert"]
+                    self.assertEqual(len(alerts), 1, "alerts in the tree")
+                    states = {p["name"]: p["value"].get("value") for p in alerts[0].get("properties", [])}
+                    self.assertTrue(states.get("focused"), states)
+                    by_id, words, pending = {node["nodeId"]: node for node in nodes}, [], list(alerts[0]["childIds"])
+                    while pending:
+                        node = by_id[pending.pop(0)]
+                        if node.get("role", {}).get("value") == "StaticText":
+                            words.append(node.get("name", {}).get("value", ""))
+                        else:
+                            pending[:0] = node.get("childIds", [])
+                    self.assertEqual("".join(words), said)
+                    self.assertEqual(engine.script("return document.activeElement.id"), "status")
                 finally:
                     engine.close()
 

@@ -1,14 +1,16 @@
 """What a screen reader meets on the page, read from Chromium's
 accessibility tree through DevTools (Accessibility.getFullAXTree), as a
-reader arriving on the page finds it: nothing pressed first."""
+reader arriving on the page finds it: nothing pressed first; and the
+actions Firefox's own tree offers."""
 
 import time
 import unittest
 
+from web_browsers import FirefoxAccessible
 from web_harness import (ALL_CENTRE, FULL, HEAL_BOX, POWERS, RESET_CENTRE, TEAM_HEAL_CAPTION, OnePage, command,
                          until)
 
-__all__ = ["ScreenReader"]
+__all__ = ["ScreenReader", "ReaderActionsFirefox"]
 
 
 class ScreenReader(OnePage, unittest.TestCase):
@@ -100,3 +102,22 @@ class ScreenReader(OnePage, unittest.TestCase):
         browser.click(RESET_CENTRE)  # a click ends the note
         self.assertIsNone(browser.note())
         self.assertEqual(self.live_region(), "")
+
+
+class ReaderActionsFirefox(OnePage, unittest.TestCase):
+    """The actions a reader offers on each element, from Firefox's own
+    accessibility tree: a click only where the page's element takes one,
+    not on the window's group (Firefox offers a click on any element that
+    listens for one)."""
+
+    ENGINE = FirefoxAccessible
+
+    def test_actions(self):
+        def built():
+            found = self.browser.engine.accessibles()
+            return found if ["grouping", "Velkaris"] in [node[:2] for node in found] else None
+        tree = until(built, 10, "Firefox's accessibility tree")
+        actions = {(role, name): actions for role, name, actions in tree if role != "text leaf"}
+        self.assertEqual(actions[("grouping", "Velkaris")], [])
+        self.assertEqual(actions[("pushbutton", "ALL")], ["click"])
+        self.assertEqual(actions[("checkbutton", "Heal")], ["check"])

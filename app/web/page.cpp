@@ -100,15 +100,16 @@ EMSCRIPTEN_KEEPALIVE std::size_t velkaris_longest_text()
 }
 
 // Text pasted (0) or dropped (1), of which the page hands over at most one
-// character more than is read.
+// unit more than is read: each unit is a byte of UTF-8 or more.
 EMSCRIPTEN_KEEPALIVE void velkaris_text_handed(int way, std::size_t length)
 {
     const std::u16string_view holder = way == 0 ? ClipboardHolder : DroppedTextHolder;
-    if (length > std::size_t(LongestMaskText)) {
+    const std::u16string text = Handed(length);
+    if (LongerThanMaskText(text)) {
         ShowNote(TooLongSentence(holder));
         return;
     }
-    SetPowersFrom(Handed(length), holder, false);
+    SetPowersFrom(text, holder, false);
 }
 
 // A file's name and its first bytes, at most one more than is read.
@@ -121,10 +122,13 @@ EMSCRIPTEN_KEEPALIVE void velkaris_file_handed(std::size_t nameLength, std::size
     }
     std::string bytes(byteCount, '\0');
     velkaris_handed_bytes(bytes.data());
-    if (const std::optional<std::u16string> text = TextFromBytes(bytes))
-        SetPowersFrom(*text, holder, true);
-    else
+    const std::optional<std::u16string> text = TextFromBytes(bytes);
+    if (!text)
         ShowNote(FileNotTextSentence(holder));
+    else if (LongerThanMaskText(*text)) // UTF-16 of more than the limit in UTF-8
+        ShowNote(FileTooLongSentence(holder));
+    else
+        SetPowersFrom(*text, holder, true);
 }
 
 // A file that was not read: a folder, or one the browser could not read,
@@ -142,16 +146,24 @@ EMSCRIPTEN_KEEPALIVE void velkaris_files_handed(std::size_t count)
     ShowNote(ManyFilesSentence(count));
 }
 
-// One URL in place of a file: a file: URL (its file's name handed over),
+// One URL in place of a file, as a text/uri-list holds it: a file: URL,
 // which a page cannot open, or the URL of something not on this computer.
-EMSCRIPTEN_KEEPALIVE void velkaris_url_handed(std::size_t length, bool file)
+EMSCRIPTEN_KEEPALIVE void velkaris_url_handed(std::size_t length)
 {
-    if (file) {
-        ShowNote(UnreadableSentence(QuotedName(Handed(length)),
-                                    u"a web page may read a file only when it is dropped or pasted as a file"));
-    } else {
-        ShowNote(NotLocalSentence(Handed(length)));
+    const std::u16string url = Handed(length);
+    std::u16string scheme = url.substr(0, 5);
+    for (char16_t &c : scheme)
+        c = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+    if (scheme != u"file:") {
+        ShowNote(NotLocalSentence(ShownUrl(url)));
+        return;
     }
+    // The file's name: the path's last segment.
+    std::u16string_view name = std::u16string_view(url).substr(0, url.find_first_of(u"?#"));
+    if (const std::size_t slash = name.rfind(u'/'); slash != std::u16string_view::npos)
+        name.remove_prefix(slash + 1);
+    ShowNote(UnreadableSentence(QuotedName(ShownUrl(name)),
+                                u"a web page may read a file only when it is dropped or pasted as a file"));
 }
 
 } // extern "C"

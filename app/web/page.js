@@ -15,12 +15,17 @@ var Module = (() => {
   const noteLifetime = Number(notice.dataset.lifetime); // milliseconds, as on the desktop
   let noteExpiry = 0;
   let running = false;
+  let kept = null;    // what was handed over last before the program ran
+  let handOvers = 0;  // made so far: a file read meanwhile is passed over
+  let pasteSeen = false;
 
+  // Said as an alert, and given the focus that the hidden window held.
   function say(text) {
     const status = document.getElementById("status");
     status.textContent = text;
     status.hidden = false;
     document.getElementById("fit").hidden = true;
+    status.focus();
   }
 
   // The smallest size the browser draws text at, which a user may have set:
@@ -54,9 +59,10 @@ var Module = (() => {
   addEventListener("resize", fitWidth);
 
   // Until the program runs, a click or the space bar changes nothing, so no
-  // box is ticked without its weight in the total.
-  form.addEventListener("click", event => {
-    if (!running)
+  // box is ticked without its weight in the total. Heard on the page, not
+  // the window: a reader offers a click on whatever element listens for one.
+  addEventListener("click", event => {
+    if (!running && form.contains(event.target))
       event.preventDefault();
   }, true);
 
@@ -89,14 +95,18 @@ var Module = (() => {
     }
   }
 
-  // Hands text to the program: at most one character more than it reads, so a
+  // Hands text to the program: at most one unit more than it reads, so a
   // huge paste is never copied whole.
   function handText(text, way) {
     const length = Math.min(text.length, Module._velkaris_longest_text() + 1);
     handOver({text: text}, () => Module._velkaris_text_handed(way, length));
   }
 
-  async function handFile(file, folder) {
+  // A file is read as the file, so that the browser's own error (one gone
+  // since, or one it may not read) reaches the note; only as far as the limit
+  // where its size already says it is longer. What it holds is handed over
+  // only if nothing was handed over since: the later hand-over wins.
+  async function handFile(file, folder, number) {
     if (folder) {
       handOver({text: file.name}, () => Module._velkaris_file_refused(file.name.length, 0, true));
       return;
@@ -104,47 +114,99 @@ var Module = (() => {
     const longest = Module._velkaris_longest_text();
     let bytes;
     try {
-      bytes = new Uint8Array(await file.slice(0, longest + 1).arrayBuffer());
+      bytes = new Uint8Array(await (file.size > longest ? file.slice(0, longest + 1) : file).arrayBuffer());
     } catch (error) {
-      const reason = error.message || error.name;
+      if (number !== handOvers)
+        return;
+      const reason = (error.message || error.name).replace(/\.$/, ""); // the sentence ends it
       handOver({text: file.name + reason},
                () => Module._velkaris_file_refused(file.name.length, reason.length, false));
       return;
     }
-    handOver({text: file.name, bytes: bytes}, () => Module._velkaris_file_handed(file.name.length, bytes.length));
+    if (number === handOvers)
+      handOver({text: file.name, bytes: bytes}, () => Module._velkaris_file_handed(file.name.length, bytes.length));
   }
 
-  function shown(url) {
-    try {
-      return decodeURI(url);
-    } catch (error) {
-      return url;
-    }
-  }
-
-  // What a paste or a drop holds, read as the desktop reads it: files, a list
-  // of URLs (a link, or files named by their addresses), or text.
-  function hand(data, way) {
+  // What a paste or a drop holds, taken while its event lasts and read as
+  // the desktop reads it: files, a list of URLs (a link, or files named by
+  // their addresses), or text.
+  function handedIn(data, way) {
     const files = data.files;
     // Asked only where offered: WebKit names no type of a paste, and hands its
     // text over for whatever type is asked for.
     const offersUrls = Array.from(data.types || []).includes("text/uri-list");
     const urls = !offersUrls ? [] : data.getData("text/uri-list").split("\n").map(line => line.trim())
       .filter(line => line && !line.startsWith("#"));
-    if (files.length > 1 || (files.length === 0 && urls.length > 1)) {
-      Module._velkaris_files_handed(Math.max(files.length, urls.length));
-    } else if (files.length === 1) {
+    if (files.length > 1 || (files.length === 0 && urls.length > 1))
+      return {count: Math.max(files.length, urls.length)};
+    if (files.length === 1) {
       // Only while the event lasts does a drop say whether it is a folder.
       const entry = data.items && data.items[0] && data.items[0].webkitGetAsEntry
         ? data.items[0].webkitGetAsEntry() : null;
-      handFile(files[0], entry !== null && entry.isDirectory);
-    } else if (urls.length === 1) {
-      const file = urls[0].toLowerCase().startsWith("file:");
-      const text = file ? shown(urls[0].replace(/[?#].*$/, "").replace(/^.*\//, "")) : shown(urls[0]);
-      handOver({text: text}, () => Module._velkaris_url_handed(text.length, file));
-    } else {
-      handText(data.getData("text/plain"), way);
+      return {file: files[0], folder: entry !== null && entry.isDirectory};
     }
+    if (urls.length === 1)
+      return {url: urls[0]};
+    return {text: data.getData("text/plain"), way: way};
+  }
+
+  // Hands it to the program, in the order the user handed things over; what
+  // comes before the program runs is kept, the last only, until it does.
+  function hand(handed) {
+    if (!running) {
+      kept = handed;
+      return;
+    }
+    const number = ++handOvers;
+    if (handed.count)
+      Module._velkaris_files_handed(handed.count);
+    else if (handed.file)
+      handFile(handed.file, handed.folder, number);
+    else if (handed.url)
+      handOver({text: handed.url}, () => Module._velkaris_url_handed(handed.url.length));
+    else
+      handText(handed.text, handed.way);
+  }
+
+  // A text field takes a paste for itself; elsewhere it is read as a mask. A
+  // drop anywhere on the page is read as a mask, so no text field takes one.
+  // Heard from the start, so that what comes early is kept.
+  addEventListener("paste", event => {
+    if (isTextField(document.activeElement))
+      return;
+    event.preventDefault();
+    pasteSeen = true;
+    hand(handedIn(event.clipboardData, 0));
+  });
+  // Firefox raises no paste for Shift+Insert outside a text field: there the
+  // clipboard is read through its API, where no paste came of the key.
+  addEventListener("keydown", event => {
+    if (event.key !== "Insert" || !event.shiftKey || event.altKey || event.ctrlKey || event.metaKey
+        || isTextField(document.activeElement))
+      return;
+    pasteSeen = false;
+    setTimeout(() => {
+      if (!pasteSeen && navigator.clipboard && navigator.clipboard.readText)
+        navigator.clipboard.readText().then(text => hand({text: text, way: 0}), () => {});
+    });
+  });
+  addEventListener("dragover", event => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = "copy";
+  });
+  addEventListener("drop", event => {
+    event.preventDefault();
+    hand(handedIn(event.dataTransfer, 1));
+  });
+
+  // The letter the key types, by which the desktop's Alt keys go: the key's
+  // place only where it types no Latin letter a to z, as on a Cyrillic or a
+  // Greek layout (and on a Mac, whose Option key types "å" for A).
+  function typedLetter(event) {
+    if (/^[a-z]$/i.test(event.key))
+      return event.key.toLowerCase();
+    const place = /^Key([A-Z])$/.exec(event.code);
+    return place ? place[1].toLowerCase() : null;
   }
 
   // The address's fragment (…/#8256), read as a paste is: a mask ticks its
@@ -160,7 +222,7 @@ var Module = (() => {
     } catch (error) {
       // a lone '%' stands for itself
     }
-    handText(text, 0);
+    hand({text: text, way: 0});
   }
 
   // The address keeps the running total, Label3's caption, as its fragment:
@@ -195,40 +257,31 @@ var Module = (() => {
     // Alt and a letter clicks the element whose aria-keyshortcuts names it, as on the desktop.
     const altKeys = {};
     for (const element of form.querySelectorAll("[aria-keyshortcuts^='Alt+']"))
-      altKeys["Key" + element.getAttribute("aria-keyshortcuts").slice(4)] = element;
+      altKeys[element.getAttribute("aria-keyshortcuts").slice(4).toLowerCase()] = element;
     addEventListener("keydown", event => {
-      if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || !altKeys[event.code])
+      const element = altKeys[typedLetter(event)];
+      if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || !element)
         return;
       event.preventDefault();
-      altKeys[event.code].click();
+      element.click();
     });
-    // A text field takes Ctrl+C and a paste for itself; elsewhere Ctrl+C
-    // copies the command, and a paste is read as a mask.
+    // A text field takes Ctrl+C for itself, and so does what the user
+    // selected on the page; elsewhere Ctrl+C copies the command.
     addEventListener("copy", event => {
-      if (isTextField(document.activeElement))
+      if (isTextField(document.activeElement) || String(getSelection()) !== "")
         return;
       event.preventDefault();
       event.clipboardData.setData("text/plain", text1.value);
     });
-    addEventListener("paste", event => {
-      if (isTextField(document.activeElement))
-        return;
-      event.preventDefault();
-      hand(event.clipboardData, 0);
-    });
-    // A drop anywhere on the page is read as a mask, so no text field takes one.
-    addEventListener("dragover", event => {
-      event.preventDefault();
-      event.dataTransfer.dropEffect = "copy";
-    });
-    addEventListener("drop", event => {
-      event.preventDefault();
-      hand(event.dataTransfer, 1);
-    });
     // A fragment edited in the address bar is a paste too.
     addEventListener("hashchange", openAddress);
     running = true;
+    form.removeAttribute("aria-busy");
+    // The address was there before anything handed over while loading.
     openAddress();
+    if (kept)
+      hand(kept);
+    kept = null;
   }
 
   // A program the server lacks, or one that cannot be read, says so.

@@ -1,24 +1,22 @@
 // The page's half of the adapters in page_controls.h: what the C++ side asks
 // of the page's elements and of page.js (Module.page), linked into velkaris.js.
-// Names come as Latin-1 C strings, text as UTF-16, as JavaScript holds it.
+// Names come as ASCII C strings, text as UTF-16, as JavaScript holds it,
+// through emscripten's own copies. Its UTF16ToString decodes with
+// TextDecoder, which turns a lone surrogate into U+FFFD: only a note can hold
+// one (in a file's name), which the browser would draw as U+FFFD anyway.
+// stringToUTF16 copies every unit as it is, and a NUL after the last, which
+// a std::u16string of that length has room for.
 mergeInto(LibraryManager.library, {
   $pageElements: {},
   $pageElement__deps: ["$pageElements"],
   $pageElement: function (name) {
     var element = pageElements[name];
-    if (!element) {
-      var id = "";
-      for (var at = name; HEAPU8[at]; ++at)
-        id += String.fromCharCode(HEAPU8[at]);
-      element = pageElements[name] = document.getElementById(id);
-    }
+    if (!element)
+      element = pageElements[name] = document.getElementById(UTF8ToString(name));
     return element;
   },
   $pageString: function (data, length) {
-    var text = "";
-    for (var at = data >> 1, end = at + length; at < end; at += 8192)
-      text += String.fromCharCode.apply(null, HEAPU16.subarray(at, Math.min(at + 8192, end)));
-    return text;
+    return UTF16ToString(data, length * 2);
   },
   // What the last velkaris_text_length read, for velkaris_text_copy.
   $pageHeld: {text: ""},
@@ -45,9 +43,7 @@ mergeInto(LibraryManager.library, {
   },
   velkaris_text_copy__deps: ["$pageHeld"],
   velkaris_text_copy: function (buffer) {
-    var text = pageHeld.text;
-    for (var i = 0, at = buffer >> 1; i < text.length; ++i)
-      HEAPU16[at + i] = text.charCodeAt(i);
+    stringToUTF16(pageHeld.text, buffer, pageHeld.text.length * 2 + 2);
     pageHeld.text = "";
   },
   velkaris_text_set__deps: ["$pageElement", "$pageString"],
@@ -62,9 +58,7 @@ mergeInto(LibraryManager.library, {
 
   // What the user handed over (page.js: Module.handed), copied in as asked.
   velkaris_handed_text: function (buffer, length) {
-    var text = Module.handed.text;
-    for (var i = 0, at = buffer >> 1; i < length; ++i)
-      HEAPU16[at + i] = text.charCodeAt(i);
+    stringToUTF16(Module.handed.text, buffer, length * 2 + 2);
   },
   velkaris_handed_bytes: function (buffer) {
     HEAPU8.set(Module.handed.bytes, buffer);
