@@ -46,9 +46,14 @@ var Module = (() => {
     return Math.round(100 * small / large);
   }
   // Where that is larger than the window's smallest text, the window is
-  // drawn larger as one, so that the text keeps its place (page.css).
-  const smallestFont = Number(getComputedStyle(form).getPropertyValue("--smallest-font"));
-  document.documentElement.style.setProperty("--font-scale", Math.max(1, minimumFontSize() / smallestFont) || 1);
+  // drawn larger as one, so that the text keeps its place (page.css). Asked
+  // again once the page has loaded: WebKit may run this script before the
+  // style sheet that names the smallest text applies.
+  function fitFonts() {
+    const scale = minimumFontSize() / Number(getComputedStyle(form).getPropertyValue("--smallest-font"));
+    document.documentElement.style.setProperty("--font-scale", Number.isFinite(scale) && scale > 1 ? scale : 1);
+  }
+  fitFonts();
 
   // Never enlarged past its own size; refitted as a phone or tablet turns.
   function fitWidth() {
@@ -57,6 +62,10 @@ var Module = (() => {
   }
   fitWidth();
   addEventListener("resize", fitWidth);
+  addEventListener("load", () => {
+    fitFonts();
+    fitWidth();
+  });
 
   // Until the program runs, a click or the space bar changes nothing, so no
   // box is ticked without its weight in the total. Heard on the page, not
