@@ -22,3 +22,7 @@ PlainFile ReadPlainFile(const QString &path, qsizetype limit);
 // Reads standard input to its end, at most `limit` bytes: there a pipe or a
 // terminal is what the user handed over, and is read as a file is.
 PlainFile ReadStandardInput(qsizetype limit);
+
+// Has the memory that held a long text go back to the system as it is freed,
+// for a program that keeps running after reading one: the window.
+void GiveBackLongTexts();

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,4 +86,13 @@ PlainFile ReadPlainFile(const QString &path, qsizetype limit)
 PlainFile ReadStandardInput(qsizetype limit)
 {
     return ReadOpened(STDIN_FILENO, limit, true);
+}
+
+void GiveBackLongTexts()
+{
+    // glibc raises its threshold for mapping a block to the largest block
+    // freed, then keeps up to twice that in its heap: after a 2 MB paste, the
+    // next one's bytes and text stayed resident. Held at its starting value,
+    // each block of a long text is mapped and unmapped.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }

@@ -87,3 +87,9 @@ PlainFile ReadStandardInput(qsizetype limit)
         return Unreadable(ERROR_INVALID_HANDLE);
     return ReadOpened(input, limit, true);
 }
+
+void GiveBackLongTexts()
+{
+    // Windows' heap maps a block of a long text's size by itself, and unmaps
+    // it as it is freed.
+}
