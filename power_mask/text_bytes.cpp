@@ -1,6 +1,9 @@
 #include "text_bytes.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -61,6 +64,33 @@ void AppendCodePoint(std::u16string &text, char32_t c)
     }
 }
 
+// The ASCII bytes from `i` on, at most a block of them, appended: room made
+// once a block (zeroed while it is in the cache), widened in place eight at a
+// time, with no check of capacity per character. Gives where they end.
+// Configurations are nearly all ASCII.
+std::size_t AppendAscii(Bytes bytes, std::size_t i, std::u16string &text)
+{
+    constexpr std::size_t Block = 4096;
+    constexpr std::uint64_t HighBits = 0x8080808080808080u;
+    const std::size_t start = text.size();
+    const std::size_t most = std::min(Block, bytes.size() - i);
+    text.resize(start + most);
+    char16_t *out = text.data() + start;
+    const auto at = [bytes, i](std::size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
+    std::size_t k = 0;
+    for (std::uint64_t eight = 0; k + 8 <= most; k += 8) {
+        std::memcpy(&eight, bytes.data() + i + k, 8);
+        if (eight & HighBits)
+            break;
+        for (std::size_t j = 0; j < 8; ++j)
+            out[k + j] = char16_t(at(k + j));
+    }
+    for (; k < most && at(k) < 0x80; ++k)
+        out[k] = char16_t(at(k));
+    text.resize(start + k);
+    return i + k;
+}
+
 // UTF-8 as Qt decodes it in one go: a leading byte-order mark dropped; a byte
 // that starts no valid sequence (an overlong form, a surrogate, past U+10FFFF,
 // a stray continuation byte) becomes one U+FFFD and decoding goes on at the
@@ -74,11 +104,11 @@ std::u16string FromUtf8(Bytes bytes)
     const auto at = [bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const unsigned char lead = at(i++);
-        if (lead < 0x80) {
-            text += char16_t(lead);
+        if (at(i) < 0x80) {
+            i = AppendAscii(bytes, i, text);
             continue;
         }
+        const unsigned char lead = at(i++);
         std::size_t length = 0;
         char32_t c = 0;
         char32_t least = 0;
