@@ -30,9 +30,10 @@ std::string_view StdBytes(QByteArrayView bytes)
     return {bytes.data(), std::size_t(bytes.size())};
 }
 
+// As many UTF-16 code units as there are bytes are room enough for any text.
 std::optional<std::u16string> DecodedText(QByteArrayView bytes)
 {
-    return TextFromBytes(StdBytes(bytes));
+    return TextFromBytes(StdBytes(bytes), RoomForText(std::size_t(bytes.size())));
 }
 
 // Two separators open a network path on Windows ("//host/share", "\\host"),

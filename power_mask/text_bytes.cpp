@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -35,9 +36,9 @@ std::optional<Utf16> Utf16WithoutMark(Bytes bytes)
 
 // Every code unit as it stands, lone surrogates too; a leading byte-order
 // mark is dropped and an odd last byte, half a character, is left out.
-std::u16string FromUtf16(Bytes bytes, Utf16 order)
+std::u16string FromUtf16(Bytes bytes, Utf16 order, std::u16string text)
 {
-    std::u16string text;
+    text.clear();
     text.reserve(bytes.size() / 2);
     const int high = order == Utf16::LittleEndian ? 1 : 0;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -95,11 +96,11 @@ std::size_t AppendAscii(Bytes bytes, std::size_t i, std::u16string &text)
 // that starts no valid sequence (an overlong form, a surrogate, past U+10FFFF,
 // a stray continuation byte) becomes one U+FFFD and decoding goes on at the
 // next byte; a sequence cut off by the end is left out.
-std::u16string FromUtf8(Bytes bytes)
+std::u16string FromUtf8(Bytes bytes, std::u16string text)
 {
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
-    std::u16string text;
+    text.clear();
     text.reserve(bytes.size());
     const auto at = [bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     std::size_t i = 0;
@@ -151,19 +152,19 @@ std::u16string FromUtf8(Bytes bytes)
 
 } // namespace
 
-std::optional<std::u16string> TextFromBytes(Bytes bytes)
+std::optional<std::u16string> TextFromBytes(Bytes bytes, std::u16string room)
 {
     if (bytes.starts_with("\xEF\xBB\xBF"))
-        return FromUtf8(bytes);
+        return FromUtf8(bytes, std::move(room));
     if (bytes.starts_with("\xFF\xFE"))
-        return FromUtf16(bytes, Utf16::LittleEndian);
+        return FromUtf16(bytes, Utf16::LittleEndian, std::move(room));
     if (bytes.starts_with("\xFE\xFF"))
-        return FromUtf16(bytes, Utf16::BigEndian);
+        return FromUtf16(bytes, Utf16::BigEndian, std::move(room));
     if (const std::optional<Utf16> order = Utf16WithoutMark(bytes))
-        return FromUtf16(bytes, *order);
+        return FromUtf16(bytes, *order, std::move(room));
     // No text editor writes NUL into UTF-8 or an 8-bit encoding; images,
     // archives and programs are full of them.
     if (bytes.find('\0') != Bytes::npos)
         return std::nullopt;
-    return FromUtf8(bytes);
+    return FromUtf8(bytes, std::move(room));
 }

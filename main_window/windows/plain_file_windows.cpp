@@ -93,3 +93,10 @@ void GiveBackLongTexts()
     // Windows' heap maps a block of a long text's size by itself, and unmaps
     // it as it is freed.
 }
+
+std::u16string RoomForText(std::size_t units)
+{
+    std::u16string room;
+    room.reserve(units);
+    return room;
+}
