@@ -19,14 +19,23 @@ std::optional<Utf16> Utf16WithoutMark(Bytes bytes)
 {
     if (bytes.size() < 2 || bytes.size() % 2 != 0)
         return std::nullopt;
-    std::size_t nulAtEven = 0;
-    std::size_t nulAtOdd = 0;
-    for (std::size_t i = 0; i < bytes.size(); i += 2) {
-        nulAtEven += bytes[i] == '\0';
-        nulAtOdd += bytes[i + 1] == '\0';
-    }
     const std::size_t characters = bytes.size() / 2;
     const auto mostly = [characters](std::size_t count) { return count * 10 >= characters * 9; };
+    std::size_t nulAtEven = 0;
+    std::size_t nulAtOdd = 0;
+    // A block at a time, and no more once the rest could not make either
+    // order hold: UTF-8 shows as much in its first block.
+    constexpr std::size_t Block = 4096;
+    for (std::size_t block = 0; block < bytes.size(); block += Block) {
+        const std::size_t end = std::min(bytes.size(), block + Block);
+        for (std::size_t i = block; i < end; i += 2) {
+            nulAtEven += bytes[i] == '\0';
+            nulAtOdd += bytes[i + 1] == '\0';
+        }
+        const std::size_t unseen = (bytes.size() - end) / 2;
+        if (!(nulAtEven == 0 && mostly(nulAtOdd + unseen)) && !(nulAtOdd == 0 && mostly(nulAtEven + unseen)))
+            return std::nullopt;
+    }
     if (nulAtEven == 0 && mostly(nulAtOdd))
         return Utf16::LittleEndian;
     if (nulAtOdd == 0 && mostly(nulAtEven))

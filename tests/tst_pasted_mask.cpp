@@ -198,6 +198,12 @@ void TestPastedMask::textFromBytes_data()
     row("UTF-8: a character beyond ASCII between runs of ASCII longer than a block",
         QByteArray(5000, 'a') + Bytes("\xC3\xA9") + QByteArray(9000, 'b'),
         QString(5000, u'a') + QChar(0xE9) + QString(9000, u'b'));
+    row("UTF-16 LE without a mark, blocks long, beyond Latin-1 at its start",
+        Bytes("\x92\x21" "\x92\x21") + QByteArray("a\0", 2).repeated(3000),
+        QString(2, QChar(0x2192)) + QString(3000, u'a'));
+    row("UTF-16 BE without a mark, blocks long, beyond Latin-1 at its start",
+        Bytes("\x21\x92" "\x21\x92") + QByteArray("\0a", 2).repeated(3000),
+        QString(2, QChar(0x2192)) + QString(3000, u'a'));
     row("an 8-bit configuration keeps its digits",
         Bytes("// caf\xE9\n8"), QStringLiteral("// caf\uFFFD\n8"));
     row("empty", QByteArray(), QStringLiteral(""));
