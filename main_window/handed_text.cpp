@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 QString Quoted(const QString &name)
@@ -19,7 +21,7 @@ QString Quoted(const QString &name)
 
 HandedText Problem(const QString &sentence)
 {
-    return {QString(), QString(), sentence};
+    return {std::u16string(), QString(), sentence};
 }
 
 // Bytes as the standard library's view, without a copy.
@@ -28,11 +30,10 @@ std::string_view StdBytes(QByteArrayView bytes)
     return {bytes.data(), std::size_t(bytes.size())};
 }
 
-std::optional<QString> DecodedText(QByteArrayView bytes)
+// As many UTF-16 code units as there are bytes are room enough for any text.
+std::optional<std::u16string> DecodedText(QByteArrayView bytes)
 {
-    if (const std::optional<std::u16string> text = TextFromBytes(StdBytes(bytes)))
-        return ToQString(*text);
-    return std::nullopt;
+    return TextFromBytes(StdBytes(bytes), RoomForText(std::size_t(bytes.size())));
 }
 
 // Two separators open a network path on Windows ("//host/share", "\\host"),
@@ -93,7 +94,7 @@ HandedText TextFromMimeData(const QMimeData *data, HandedBy way)
 {
     const QString holder = ToQString(way == HandedBy::Clipboard ? ClipboardHolder : DroppedTextHolder);
     if (!data)
-        return {QString(), holder, QString()};
+        return {std::u16string(), holder, QString()};
     const QString tooLong = ToQString(TooLongSentence(StdView(holder)));
     // On X11 each of QMimeData's readers (urls(), text(), data()) asks the
     // holder again, its formats too while it has not named them, and waits
@@ -117,16 +118,16 @@ HandedText TextFromMimeData(const QMimeData *data, HandedBy way)
     }
     const QString format = TextFormat(offered);
     if (format.isEmpty())
-        return {QString(), holder, QString()};
+        return {std::u16string(), holder, QString()};
     const QByteArray bytes = data->data(format);
     if (bytes.size() > LongestMaskText)
         return Problem(tooLong);
     // Bytes from a program that offers text only as bytes may be UTF-16,
     // which the limit counts as UTF-8, as the page's text.
-    if (const std::optional<QString> text = DecodedText(bytes)) {
-        if (LongerThanMaskText(StdView(*text)))
+    if (std::optional<std::u16string> text = DecodedText(bytes)) {
+        if (LongerThanMaskText(*text))
             return Problem(tooLong);
-        return {*text, holder, QString()};
+        return {std::move(*text), holder, QString()};
     }
     return Problem(ToQString(NotTextSentence(way == HandedBy::Clipboard ? HandedOver::Clipboard : HandedOver::Drop)));
 }
@@ -160,12 +161,12 @@ HandedText TextFromRead(const PlainFile &file, const QString &path, const QStrin
     case PlainFile::Found::Bytes:
         break;
     }
-    const std::optional<QString> text = DecodedText(file.bytes);
+    std::optional<std::u16string> text = DecodedText(file.bytes);
     if (!text)
         return Problem(ToQString(FileNotTextSentence(StdView(name))));
-    if (LongerThanMaskText(StdView(*text))) // UTF-16 of more than the limit in UTF-8
+    if (LongerThanMaskText(*text)) // UTF-16 of more than the limit in UTF-8
         return Problem(ToQString(FileTooLongSentence(StdView(name))));
-    return {*text, name, QString(), true};
+    return {std::move(*text), name, QString(), true};
 }
 
 } // namespace
@@ -184,7 +185,7 @@ std::optional<int> MaskIn(const HandedText &handed)
 {
     if (!handed.problem.isEmpty())
         return std::nullopt;
-    return MaskFromText(StdView(handed.text));
+    return MaskFromText(handed.text);
 }
 
 QString WhyNoMask(const HandedText &handed)

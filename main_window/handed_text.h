@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 class QMimeData;
 
@@ -11,7 +12,7 @@ class QMimeData;
 // or, where nothing can be read, the sentence that says why.
 struct HandedText
 {
-    QString text;
+    std::u16string text; // as decoded: read as it stands, never copied into a QString
     QString holder;  // "The clipboard", "The dropped text", "\"server.cfg\""
     QString problem; // empty when there is text to read
     bool file = false; // read from a file, not handed over as text

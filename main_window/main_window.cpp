@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "handed_text.h"
 #include "pasted_mask.h"
+#include "plain_file.h"
 #include "widget_text.h"
 #include "window_design.h"
 #include "window_icon.h"
@@ -195,6 +196,8 @@ Form1::Form1(QWidget *parent)
     // Before the first caption is set: setting one makes Qt build the window's
     // interface. Qt keeps each factory once, however many windows are made.
     QAccessible::installFactory(AccessibleControl);
+    // The window outlives each text handed to it.
+    GiveBackLongTexts();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velkaris"));
     setWindowIcon(LightningIcon());

@@ -3,10 +3,13 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdint>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -23,11 +26,23 @@ PlainFile Unreadable(int error)
     return {PlainFile::Found::Unreadable, {}, qt_error_string(error), error == ENOENT};
 }
 
+// The 2 MiB pages inside the buffer backed by huge pages as they are first
+// written: a long file's read faults in a few pages instead of a thousand.
+void AdviseHugePages(void *data, std::size_t size)
+{
+    constexpr std::uintptr_t Huge = 2 << 20;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(data) + Huge - 1) & ~(Huge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(Huge - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+}
+
 // Up to `limit` + 1 bytes, so that a file grown since it was looked at shows
 // as too long; errno's value, or 0.
 int ReadUpTo(int fd, qsizetype limit, QByteArray &bytes)
 {
     bytes.resize(limit + 1);
+    AdviseHugePages(bytes.data(), std::size_t(bytes.size()));
     qsizetype filled = 0;
     while (filled < bytes.size()) {
         const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
@@ -85,4 +100,21 @@ PlainFile ReadPlainFile(const QString &path, qsizetype limit)
 PlainFile ReadStandardInput(qsizetype limit)
 {
     return ReadOpened(STDIN_FILENO, limit, true);
+}
+
+void GiveBackLongTexts()
+{
+    // glibc raises its threshold for mapping a block to the largest block
+    // freed, then keeps up to twice that in its heap: after a 2 MB paste, the
+    // next one's bytes and text stayed resident. Held at its starting value,
+    // each block of a long text is mapped and unmapped.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
+std::u16string RoomForText(std::size_t units)
+{
+    std::u16string room;
+    room.reserve(units);
+    AdviseHugePages(room.data(), room.capacity() * sizeof(char16_t));
+    return room;
 }

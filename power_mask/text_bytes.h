@@ -11,4 +11,6 @@
 // hold no NUL are read as UTF-8 all the same: an older 8-bit configuration
 // still gives its digits. Gives nothing for bytes that are not text at all.
 // Decodes as Qt's QStringDecoder does, so every platform reads the same text.
-std::optional<std::u16string> TextFromBytes(std::string_view bytes);
+// The text is written into `room`'s memory (emptied first) where it has room
+// enough: memory the caller set aside for a long text.
+std::optional<std::u16string> TextFromBytes(std::string_view bytes, std::u16string room = {});

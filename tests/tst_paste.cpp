@@ -4,6 +4,7 @@
 #include "shown_window.h"
 #include "handed_text.h"
 #include "pasted_mask.h"
+#include "widget_text.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -1100,7 +1101,7 @@ void TestPaste::fileSwappedForAPipe()
             } else if (read.problem == refusal) {
                 ++pipesRefused;
             } else {
-                unexpected = read.problem.isEmpty() ? QStringLiteral("text read: ") + read.text.left(40)
+                unexpected = read.problem.isEmpty() ? QStringLiteral("text read: ") + ToQString(read.text).left(40)
                                                     : read.problem;
                 stop = true;
             }

@@ -207,6 +207,15 @@ void TestPastedMask::textFromBytes_data()
     row("UTF-16 LE without a mark, one character beyond Latin-1",
         Bytes("/\0" "/\0" " \0" "\x92\x21" "\n\0" "8\0" "2\0" "5\0" "6\0" "\n\0"),
         QStringLiteral("// \u2192\n8256\n"));
+    row("UTF-8: a character beyond ASCII between runs of ASCII longer than a block",
+        QByteArray(5000, 'a') + Bytes("\xC3\xA9") + QByteArray(9000, 'b'),
+        QString(5000, u'a') + QChar(0xE9) + QString(9000, u'b'));
+    row("UTF-16 LE without a mark, blocks long, beyond Latin-1 at its start",
+        Bytes("\x92\x21" "\x92\x21") + QByteArray("a\0", 2).repeated(3000),
+        QString(2, QChar(0x2192)) + QString(3000, u'a'));
+    row("UTF-16 BE without a mark, blocks long, beyond Latin-1 at its start",
+        Bytes("\x21\x92" "\x21\x92") + QByteArray("\0a", 2).repeated(3000),
+        QString(2, QChar(0x2192)) + QString(3000, u'a'));
     row("an 8-bit configuration keeps its digits",
         Bytes("// caf\xE9\n8"), QStringLiteral("// caf\uFFFD\n8"));
     row("empty", QByteArray(), QStringLiteral(""));
@@ -245,6 +254,11 @@ void TestPastedMask::textFromBytesDecodesAsQt_data()
     const QByteArray utf16 = Bytes("\0A \xD8\xDB\xDC\xDF\xFE\xFF");
     QTest::newRow("UTF-8: every run of up to 4 bytes") << QByteArray() << utf8 << 4 << 0 << int(QStringDecoder::Utf8);
     QTest::newRow("UTF-8: random runs") << QByteArray() << utf8 << 0 << 200000 << int(QStringDecoder::Utf8);
+    // As configurations are: mostly ASCII, in whole runs of eight and broken
+    // at every place among eight.
+    const QByteArray mostlyAscii = Bytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ\x7F\x80\xC3\xA9\xE2\x82\xAC\xFF");
+    QTest::newRow("UTF-8, mostly ASCII: random runs")
+            << QByteArray() << mostlyAscii << 0 << 200000 << int(QStringDecoder::Utf8);
     QTest::newRow("UTF-8 after its byte-order mark")
             << Bytes("\xEF\xBB\xBF") << utf8 << 3 << 20000 << int(QStringDecoder::Utf8);
     QTest::newRow("UTF-16 LE after its mark, an odd last byte too")

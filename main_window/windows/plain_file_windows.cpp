@@ -87,3 +87,16 @@ PlainFile ReadStandardInput(qsizetype limit)
         return Unreadable(ERROR_INVALID_HANDLE);
     return ReadOpened(input, limit, true);
 }
+
+void GiveBackLongTexts()
+{
+    // Windows' heap maps a block of a long text's size by itself, and unmaps
+    // it as it is freed.
+}
+
+std::u16string RoomForText(std::size_t units)
+{
+    std::u16string room;
+    room.reserve(units);
+    return room;
+}
