@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "desktop_platform.h"
 #include "handed_text.h"
+#include "plain_controls.h"
 #include "power_names.h"
 #include "power_table.h"
 #include "widget_text.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,30 +22,8 @@ constexpr int Answered = 0;
 constexpr int NoMask = 1;
 constexpr int Trouble = 2;
 
-// As the window's: a box runs its change handler on a real change only, and
-// labels and the field hold their text.
-struct Box
-{
-    bool checked = false;
-    std::function<void()> changed;
-
-    bool isChecked() const { return checked; }
-    void setChecked(bool state)
-    {
-        if (state == checked)
-            return;
-        checked = state;
-        changed();
-    }
-};
-
-struct Text
-{
-    std::u16string value;
-
-    std::u16string text() const { return value; }
-    void setText(std::u16string_view text) { value = text; }
-};
+using Box = PlainBox;
+using Text = PlainText;
 
 // A label's caption as the window's design gives it.
 Text Caption(std::string_view name)

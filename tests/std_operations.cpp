@@ -5,6 +5,7 @@
 #include "bulk_commands.h"
 #include "command_line.h"
 #include "pasted_mask.h"
+#include "plain_controls.h"
 #include "power_table.h"
 #include "refusals.h"
 #include "text_bytes.h"
@@ -28,30 +29,16 @@ void Check(bool passed, const char *what)
 }
 
 // As a page element: code that sets it raises its change only when the state changes.
-struct Box
-{
-    bool checked = false;
-    std::function<void()> changed;
+using Box = PlainBox;
 
-    bool isChecked() const { return checked; }
-    void setChecked(bool state)
-    {
-        if (state == checked)
-            return;
-        checked = state;
-        changed();
-    }
-};
-
-struct Text
+// Counts its writes, which the step-by-step checks read.
+struct Text : PlainText
 {
-    std::u16string value;
     int writes = 0;
 
-    std::u16string text() const { return value; }
     void setText(std::u16string_view text)
     {
-        value = text;
+        PlainText::setText(text);
         ++writes;
     }
 };
@@ -68,10 +55,10 @@ struct Window
 {
     std::array<Box, PowerCount> boxes;
     std::array<Box *, PowerCount> pointers{};
-    Text label2{u"set g_forcePowerDisable"};
-    Text label3{u"0"};
-    Text label4{u"\""};
-    Text label5{u" "};
+    Text label2{{u"set g_forcePowerDisable"}};
+    Text label3{{u"0"}};
+    Text label4{{u"\""}};
+    Text label5{{u" "}};
     Text text1;
     std::vector<std::u16string> totals;
 
