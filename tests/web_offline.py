@@ -250,6 +250,13 @@ class Releases(Offline, unittest.TestCase):
         until(lambda: list(self.kept(engine)) == [kept], 10, f"{what}: the earlier caches deleted")
         return kept
 
+    def assert_kept_whole(self, engine, url, number, page):
+        """Release `number` is the one kept, and its cache holds `page`'s files."""
+        what = f"release {number}'s cache"
+        kept = self.kept_release(engine, number, what)
+        self.assert_files(self.digests_kept(engine, kept, url, page), page, what)
+        return kept
+
     def test_releases(self):
         second, third = release(web_harness.PAGE, 2), release(web_harness.PAGE, 3)
         try:
@@ -262,17 +269,13 @@ class Releases(Offline, unittest.TestCase):
                     # on its own while the page is open. Its install fetches the files the HTTP cache holds.
                     served.put(SUB_PATH, second, days_old=20)
                     self.assertEqual(engine.script_async(UPDATE), "asked")
-                    kept = self.kept_release(engine, 2, "the second release's cache")
-                    self.assert_files(self.digests_kept(engine, kept, served.url, second), second,
-                                      "the second release's cache")
+                    self.assert_kept_whole(engine, served.url, 2, second)
                     # The third release: the next load comes from the network, past the HTTP cache,
                     # and its worker keeps it.
                     served.put(SUB_PATH, third, days_old=10)
                     browser.load()
                     self.assert_ran(browser, 3, "the third release loaded")
-                    kept = self.kept_release(engine, 3, "the third release's cache")
-                    self.assert_files(self.digests_kept(engine, kept, served.url, third), third,
-                                      "the third release's cache")
+                    self.assert_kept_whole(engine, served.url, 3, third)
                     # With no network, the page starts from what the worker kept: the third release.
                     served.offline()
                     self.assert_runs(browser, served.url, "Velkaris (release 3)")
@@ -307,9 +310,7 @@ class Releases(Offline, unittest.TestCase):
                     served.put(SUB_PATH, second)
                     browser.load()
                     self.assert_ran(browser, 2, "the second release, whole")
-                    kept = self.kept_release(engine, 2, "the second release's cache")
-                    self.assert_files(self.digests_kept(engine, kept, served.url, second), second,
-                                      "the second release's cache")
+                    self.assert_kept_whole(engine, served.url, 2, second)
                     served.offline()
                     browser.load()
                     self.assert_ran(browser, 2, "the second release offline")
