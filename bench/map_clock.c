@@ -1,19 +1,22 @@
 /*
  * map_clock: starts a program and reports how long it took for its first
- * top-level window to be mapped on the X server in DISPLAY.
+ * top-level window to be mapped on the X server in DISPLAY, and then for the
+ * first pixels to be drawn into it.
  *
  *   map_clock PROGRAM [ARG...]
  *
  * Prints "pid N" as soon as the program is forked, then
  * "mapped_ns NS width W height H" at the MapNotify of the first window whose
- * _NET_WM_PID is the program's. It then stays the program's parent, passes
- * SIGTERM, SIGINT and SIGHUP on to it and exits with its status, so a script
- * can stop both through map_clock's pid.
+ * _NET_WM_PID is the program's, then "drawn_ns NS" at the first XDamage
+ * notify on that window after its map. It then stays the program's parent,
+ * passes SIGTERM, SIGINT and SIGHUP on to it and exits with its status, so a
+ * script can stop both through map_clock's pid.
  */
 #define _GNU_SOURCE
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <errno.h>
 #include <fcntl.h>
@@ -26,8 +29,10 @@
 #include <time.h>
 #include <unistd.h>
 
-/* A program that shows nothing within this time is reported as failed. */
+/* A program that draws nothing within this time is reported as failed. */
 static const long long MapTimeoutNs = 30LL * 1000 * 1000 * 1000;
+/* Top-level windows watched for damage; a Qt program makes a handful. */
+enum { MaxWatches = 256 };
 
 static volatile sig_atomic_t child_pid;
 
@@ -102,6 +107,12 @@ int main(int argc, char *argv[])
         return 2;
     }
     XSetErrorHandler(ignore_x_error);
+    int damage_event = 0, damage_error = 0, damage_major = 1, damage_minor = 1;
+    if (!XDamageQueryExtension(display, &damage_event, &damage_error)
+        || !XDamageQueryVersion(display, &damage_major, &damage_minor)) {
+        fputs("map_clock: the X server has no DAMAGE extension\n", stderr);
+        return 2;
+    }
     const Window root = DefaultRootWindow(display);
     const Atom net_wm_pid = XInternAtom(display, "_NET_WM_PID", False);
     /* Selected and confirmed before the fork, so no map can slip by unseen. */
@@ -144,35 +155,70 @@ int main(int argc, char *argv[])
     printf("pid %d\n", (int)pid);
     fflush(stdout);
 
-    long long mapped = -1;
-    int width = 0, height = 0;
-    while (mapped < 0) {
+    long long mapped = -1, drawn = -1;
+    Window shown = None;
+    /* Each top-level window's damage watch, by the serial of its request.
+     * Qt's windows have no background, so nothing reaches them before the
+     * program draws; but a window whose map the server handled before its
+     * watch could have been drawn unseen. */
+    struct {
+        Window window;
+        unsigned long serial;
+    } watches[MaxWatches];
+    int watch_count = 0;
+    while (drawn < 0) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type != MapNotify)
-                continue;
             const long long seen = now_ns();
-            if (window_pid(display, event.xmap.window, net_wm_pid) != (long)pid)
-                continue;
-            mapped = seen - start;
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, event.xmap.window, &attributes)) {
-                width = attributes.width;
-                height = attributes.height;
+            if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
+                /* Every new top-level window is watched from its creation,
+                 * before its owner can map it; which one is the program's is
+                 * only known at the map, from _NET_WM_PID. */
+                if (watch_count == MaxWatches)
+                    continue;
+                watches[watch_count].window = event.xcreatewindow.window;
+                watches[watch_count++].serial = NextRequest(display);
+                XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
+                XFlush(display);
+            } else if (event.type == MapNotify && shown == None) {
+                if (window_pid(display, event.xmap.window, net_wm_pid) != (long)pid)
+                    continue;
+                int watch = 0;
+                while (watch < watch_count && watches[watch].window != event.xmap.window)
+                    watch++;
+                if (watch == watch_count || event.xmap.serial < watches[watch].serial) {
+                    fprintf(stderr, "map_clock: %s mapped its window before it was watched\n", argv[1]);
+                    kill(pid, SIGKILL);
+                    wait_child(pid);
+                    return 1;
+                }
+                mapped = seen - start;
+                shown = event.xmap.window;
+                int width = 0, height = 0;
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(display, shown, &attributes)) {
+                    width = attributes.width;
+                    height = attributes.height;
+                }
+                printf("mapped_ns %lld width %d height %d\n", mapped, width, height);
+                fflush(stdout);
+            } else if (event.type == damage_event + XDamageNotify && shown != None
+                       && ((XDamageNotifyEvent *)&event)->drawable == shown) {
+                drawn = seen - start;
+                break;
             }
-            break;
         }
-        if (mapped >= 0)
+        if (drawn >= 0)
             break;
 
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
-            fprintf(stderr, "map_clock: %s ended before showing a window\n", argv[1]);
+            fprintf(stderr, "map_clock: %s ended before drawing a window\n", argv[1]);
             return exit_status(status) != 0 ? exit_status(status) : 1;
         }
         if (now_ns() - start > MapTimeoutNs) {
-            fprintf(stderr, "map_clock: %s showed no window in time\n", argv[1]);
+            fprintf(stderr, "map_clock: %s drew no window in time\n", argv[1]);
             kill(pid, SIGKILL);
             wait_child(pid);
             return 1;
@@ -182,7 +228,7 @@ int main(int argc, char *argv[])
         poll(&watched, 1, 20);
     }
 
-    printf("mapped_ns %lld width %d height %d\n", mapped, width, height);
+    printf("drawn_ns %lld\n", drawn);
     fflush(stdout);
     XCloseDisplay(display);
     return wait_child(pid);

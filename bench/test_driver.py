@@ -7,6 +7,7 @@ import io
 import math
 import os
 import sys
+import tempfile
 import unittest
 from pathlib import Path
 from types import SimpleNamespace
@@ -95,7 +96,7 @@ class Settings(unittest.TestCase):
 def session(description, **fields):
     """A display session as the report reads it: native programs unless told."""
     return SimpleNamespace(description=description, **{"programs": programs.PROGRAMS, "windows": False,
-                                                        "wayland": False, **fields})
+                                                        "wayland": False, "drawing": False, **fields})
 
 
 class Report(unittest.TestCase):
@@ -137,8 +138,8 @@ class Report(unittest.TestCase):
     def test_targets_are_judged_and_lined_up(self):
         targets = self.section("targets")
         self.assertEqual(targets[1].split()[-5:], ["1.50", "≤", "1.40", "not", "met"])
-        self.assertIn("VmRSS after 3 s", targets[3])
-        self.assertEqual(targets[4].split()[-5:], ["-", "≤", "1000", "not", "met"])
+        self.assertIn("VmRSS after 3 s", targets[5])
+        self.assertEqual(targets[6].split()[-5:], ["-", "≤", "1000", "not", "met"])
         self.assertEqual(len({row.index("≤") for row in targets}), 1, targets)
 
     def test_operations(self):
@@ -147,6 +148,83 @@ class Report(unittest.TestCase):
         self.assertEqual(toggle.split(), ["TogglePower", "171", "150", "-", "260"])
         reset = next(row for row in operations if "Reset" in row)
         self.assertEqual(reset.split()[-4:], ["nan", "nan", "-", "nan"])
+
+
+class FirstDrawing(unittest.TestCase):
+    """On X11 the clock times the first drawing beside the map, in the same
+    starts, and each is judged against (b)."""
+
+    def report(self, values, **fields):
+        bench = measures.Bench(session("Xvfb at 96 dpi", **fields), programs.Settings(), None, None)
+        bench.values = values
+        output = io.StringIO()
+        with contextlib.redirect_stdout(output):
+            report.report(bench, {})
+        return output.getvalue().splitlines()
+
+    def test_targets_against_b(self):
+        cases = {
+            "both at the limit": ((20.0, 21.0), (24.0, 25.2), ("1.05 met", "1.05 met")),
+            "the drawing late though the map is not": ((20.0, 20.0), (24.0, 26.6), ("1.00 met", "1.11 not met")),
+            "the map late though the drawing is not": ((20.0, 21.2), (24.0, 24.0), ("1.06 not met", "1.00 met")),
+            "no drawing timed": ((20.0, 19.0), None, ("0.95 met", "- not met")),
+        }
+        labels = ("start-up, Velkaris ÷ (b)", "first drawing, Velkaris ÷ (b)")
+        for tag, (mapped, drawn, expected) in cases.items():
+            with self.subTest(tag):
+                values = {("startup", "b"): [mapped[0]], ("startup", "v"): [mapped[1]]}
+                if drawn:
+                    values.update({("drawn", "b"): [drawn[0]], ("drawn", "v"): [drawn[1]]})
+                lines = self.report(values, drawing=True)
+                rows = {line[:36].strip(): line[36:].split() for line in lines[lines.index("targets"):]}
+                self.assertEqual(tuple(rows[label][1:3] for label in labels), (["≤", "1.05"],) * 2)
+                self.assertEqual(tuple(" ".join(rows[label][:1] + rows[label][3:]) for label in labels), expected)
+
+    def test_its_rows_follow_the_map_where_the_clock_times_it(self):
+        values = {("startup", "a"): [10.0], ("startup", "v"): [12.0],
+                  ("drawn", "a"): [11.0, 13.0], ("drawn", "b"): [15.0], ("drawn", "v"): [14.0, 16.0, 18.0]}
+        lines = self.report(values, drawing=True)
+        heading = next(n for n, line in enumerate(lines) if line.startswith("first drawing"))
+        self.assertTrue(lines[heading - 5].startswith("start-up, exec to window mapped"), lines[heading - 5])
+        self.assertIn("same runs; ratio to (a)", lines[heading])
+        self.assertEqual([row.split()[-5:] for row in lines[heading + 1:heading + 4]],
+                         [["12.0", "11.0", "-", "13.0", "1.00"], ["15.0", "15.0", "-", "15.0", "1.25"],
+                          ["16.0", "14.0", "-", "18.0", "1.33"]])
+        self.assertFalse(any(line.startswith("first drawing") for line in self.report(values, drawing=False)))
+
+
+class ClockLines(unittest.TestCase):
+    """What a start's clock says, read into the start's times: up to the first
+    drawing where the session's clock times it, up to the map where not."""
+
+    def launch(self, lines, drawing):
+        started = SimpleNamespace(stdout=io.StringIO(lines), poll=lambda: None)
+        processes = SimpleNamespace(start=lambda command, **options: started, stop=lambda process: None)
+        clocked = session("Xvfb", drawing=drawing, environment={}, clock=lambda program: ["clock"])
+        with tempfile.TemporaryDirectory() as work:
+            bench = measures.Bench(clocked, programs.Settings(), Path(work), processes)
+            launched = bench.launch(programs.BY_KEY["v"])
+        return launched.pid, launched.mapped_ms, launched.drawn_ms
+
+    def test_times(self):
+        mapped = "pid 42\nmapped_ns 20500000 width 470 height 216\n"
+        cases = {
+            "X11: the map, then the first drawing": (mapped + "drawn_ns 21750000\n", True, (42, 20.5, 21.75)),
+            "Wayland: the map, which is the first frame": (mapped, False, (42, 20.5, None)),
+        }
+        for tag, (lines, drawing, expected) in cases.items():
+            with self.subTest(tag):
+                pid, mapped_ms, drawn_ms = self.launch(lines, drawing)
+                self.assertEqual((pid, mapped_ms, None if math.isnan(drawn_ms) else drawn_ms), expected)
+
+    def test_a_clock_that_ends_early(self):
+        cases = {
+            "mapped, nothing drawn": ("pid 42\nmapped_ns 20500000 width 470 height 216\n", "drew nothing"),
+            "nothing mapped": ("pid 42\n", "showed no window"),
+        }
+        for tag, (lines, error) in cases.items():
+            with self.subTest(tag), self.assertRaisesRegex(programs.BenchError, error):
+                self.launch(lines, True)
 
 
 class WaylandTargets(unittest.TestCase):

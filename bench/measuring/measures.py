@@ -72,22 +72,25 @@ class Launched:
     process: subprocess.Popen  # what to stop: the program, or the map clock that passes it on
     pid: int  # the program's own, for /proc
     mapped_ms: float = NAN  # from exec to its first window on the screen
+    drawn_ms: float = NAN  # from exec to the first drawing in that window
 
     def check_alive(self, when):
         if self.process.poll() is not None or not Path(f"/proc/{self.pid}").exists():
             raise BenchError(f"{self.program.label} ended {when}")
 
 
-def read_clock(process, program):
-    """A map clock's lines by their first word, up to the one that says the window is mapped."""
+def read_clock(process, program, last_word):
+    """A map clock's lines by their first word, up to `last_word`'s: "mapped_ns"
+    for the window mapped, "drawn_ns" for its first drawing."""
     said = {}
     # The clock gives up by itself on a program that shows no window in time.
     for line in process.stdout:
         word, *values = line.split() or [""]
         said[word] = values
-        if word == "mapped_ns":
+        if word == last_word:
             return said
-    raise BenchError(f"{program.label} showed no window")
+    raise BenchError(f"{program.label} showed no window" if "mapped_ns" not in said
+                     else f"{program.label} drew nothing in its window")
 
 
 class Bench:
@@ -118,7 +121,7 @@ class Bench:
             process = self.processes.start(self.session.clock(program), stdout=subprocess.PIPE, text=True,
                                            stderr=log, env=self.session.environment)
         try:
-            said = read_clock(process, program)
+            said = read_clock(process, program, "drawn_ns" if self.session.drawing else "mapped_ns")
         except BenchError:
             # Wine now and then ends a program before its first window; that
             # start is not timed, and the program starts once more.
@@ -134,7 +137,8 @@ class Bench:
         size = self.sizes[program.key] = f"{width}x{height}"
         if size != EXPECTED_SIZE:
             warn(f"warning: {program.label} mapped a {size} window, not {EXPECTED_SIZE}")
-        return Launched(program, process, int(said["pid"][0]), int(mapped_ns) / 1e6)
+        drawn_ms = int(said["drawn_ns"][0]) / 1e6 if "drawn_ns" in said else NAN
+        return Launched(program, process, int(said["pid"][0]), int(mapped_ns) / 1e6, drawn_ms)
 
     def measure_startups(self):
         # One unrecorded round fills the page cache and fontconfig's caches first.
@@ -144,6 +148,8 @@ class Bench:
                 self.processes.stop(launched.process)
                 if round_number > 0:
                     self.record("startup", program, launched.mapped_ms)
+                    if self.session.drawing:
+                        self.record("drawn", program, launched.drawn_ms)
 
     def measure_idle(self):
         s = self.settings

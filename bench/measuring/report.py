@@ -21,25 +21,26 @@ class Measure:
     scale: float = 1  # divides what was recorded: kB into MiB
 
 
-def sections(settings, wine=False):
-    """The report's sections, in order. Under Wine there is no (c), and
-    wineserver's own CPU is shown beside each program's."""
+def sections(settings, wine=False, drawing=False):
+    """The report's sections, in order. The first drawing has one where the
+    session's clock times it. Under Wine there is no (c), and wineserver's own
+    CPU is shown beside each program's."""
     if wine:
         return tuple(dataclasses.replace(m, baseline="b" if m.baseline == "c" else m.baseline,
                                          programs=m.programs.replace("c", ""))
-                     for m in native_sections(settings)
+                     for m in native_sections(settings, drawing)
                      if m.name != "wakeup_cost") + (
             Measure("cpu_server", "wineserver's CPU (% of one core) in the same windows", "b", "abv", 2),)
-    return native_sections(settings)
+    return native_sections(settings, drawing)
 
 
-def native_sections(settings):
+def native_sections(settings, drawing=False):
     s = settings
     idle = f"{s.idle_windows} × {seconds(s.idle_seconds)} s"
     ticking = f"after {seconds(s.memory_seconds)} s of ticking"
-    return (
-        Measure("startup", f"start-up, exec to window mapped (ms), {s.startup_runs} runs each",
-                "a", "abv", 1),
+    startup = Measure("startup", f"start-up, exec to window mapped (ms), {s.startup_runs} runs each", "a", "abv", 1)
+    drawn = Measure("drawn", "first drawing, exec to the window's first damage (ms), same runs", "a", "abv", 1)
+    return (startup,) + ((drawn,) if drawing else ()) + (
         Measure("cpu", f"idle CPU (% of one core), {idle}", "b", "abcv", 2),
         Measure("wakeups", "wake-ups per second (context switches), same windows", "c", "abcv", 0),
         Measure("wakeup_cost", "CPU time per wake-up (µs), same windows", "c", "bcv", 1),
@@ -184,6 +185,8 @@ def targets(bench, timings, x11_bench):
         return (
             Target("idle CPU, Velkaris ÷ (b)", velkaris_to("cpu", "b"), 1.05, 2),
             Target("start-up, Velkaris ÷ (a)", velkaris_to("startup", "a"), 1.40, 2),
+            Target("start-up, Velkaris ÷ (b)", velkaris_to("startup", "b"), 1.05, 2),
+            Target("first drawing, Velkaris ÷ (b)", velkaris_to("drawn", "b"), 1.05, 2),
             Target("VmRSS after start-up, Velk. ÷ (b)", velkaris_to("rss_start", "b"), 1.15, 2),
             Target(f"{memory_after}, Velkaris ÷ (b)", velkaris_to("rss_end", "b"), 1.15, 2),
             Target("one tick, median ns", timings.get("TickUnchanged", (NAN,))[0], 1000, 0),
@@ -210,7 +213,7 @@ def report(bench, timings, x11_bench=None):
     print()
     print(ROW.format("", "median", "min - max", "ratio"))
 
-    for measure in sections(s, bench.session.windows):
+    for measure in sections(s, bench.session.windows, bench.session.drawing):
         print()
         print(f"{measure.heading}; ratio to {BY_KEY[measure.baseline].tag}")
         base = median.get((measure.name, measure.baseline), NAN)

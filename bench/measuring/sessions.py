@@ -17,6 +17,7 @@ class DisplaySession:
     programs = PROGRAMS
     windows = False  # the programs are Windows ones, under Wine
     server_pid = None  # a server whose CPU counts beside each program's (wineserver)
+    drawing = False  # the clock also says when the window was first drawn ("drawn_ns NS")
 
     def __init__(self, work, processes):
         self.work = work
@@ -29,10 +30,12 @@ class DisplaySession:
 
 
 class X11Session(DisplaySession):
-    """A private Xvfb at 96 dpi; bench_map_clock times each window to its MapNotify."""
+    """A private Xvfb at 96 dpi; bench_map_clock times each window to its MapNotify
+    and to the first drawing in it, its first XDamage notify after the map."""
 
     description = "Xvfb at 96 dpi"
     wayland = False
+    drawing = True
 
     def __enter__(self):
         cookie = secrets.token_hex(16)
@@ -71,7 +74,8 @@ class X11Session(DisplaySession):
 
     def clock(self, program):
         """The command that starts a program, prints "pid N", then
-        "mapped_ns NS width W height H" once its first window is mapped."""
+        "mapped_ns NS width W height H" once its first window is mapped,
+        then "drawn_ns NS" once the program has drawn into it."""
         return [BUILD_DIR / "bench/bench_map_clock", BUILD_DIR / program.binary]
 
 
