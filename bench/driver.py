@@ -29,6 +29,7 @@ Settings (environment):
   BENCH_REPETITIONS     repetitions of each in-process timing    (10)
   BENCH_SOAK_SECONDS    length of the soak                       (600)
   BENCH_SOAK_INTERVAL   seconds between soak samples             (10)
+  BENCH_CORES           the cores every program runs on    (the last two)
 """
 
 import os
@@ -39,7 +40,7 @@ import tempfile
 from pathlib import Path
 
 from measuring.measures import Bench, measure_mask_reading, measure_operations, measure_shell
-from measuring.programs import WINDOWS_BUILD_DIR, BenchError, Processes, Settings, warn
+from measuring.programs import WINDOWS_BUILD_DIR, BenchError, Processes, Settings, bench_cores, warn
 from measuring.report import report, report_mask_reading, report_shell
 from measuring.sessions import SESSIONS, WineSession
 from measuring.sizes import report_exe
@@ -101,7 +102,9 @@ def main(arguments):
     status = 0
     try:
         sessions = (WineSession,) if arguments == ["--windows"] else SESSIONS
-        bench_all(arguments == ["--soak"], Settings.from_environment(), work, processes, sessions)
+        settings = Settings.from_environment()
+        os.sched_setaffinity(0, bench_cores(settings.cores, os.sched_getaffinity(0)))
+        bench_all(arguments == ["--soak"], settings, work, processes, sessions)
     except BenchError as error:
         warn(str(error))
         status = 1

@@ -92,6 +92,19 @@ class Settings(unittest.TestCase):
             with self.assertRaisesRegex(programs.BenchError, "BENCH_STARTUP_RUNS must be a whole number"):
                 programs.Settings.from_environment()
 
+    def test_cores(self):
+        cases = [
+            ("none named: the last two", "", {0, 1, 2, 3}, [2, 3]),
+            ("one core alone", "", {5}, [5]),
+            ("named, in any order", "3,1", {0, 1, 2, 3}, [1, 3]),
+        ]
+        for name, setting, available, chosen in cases:
+            with self.subTest(name):
+                self.assertEqual(programs.bench_cores(setting, available), chosen)
+        for setting, problem in (("1-3", "by number"), ("7", "may not run on")):
+            with self.subTest(setting), self.assertRaisesRegex(programs.BenchError, problem):
+                programs.bench_cores(setting, {0, 1, 2, 3})
+
 
 def session(description, **fields):
     """A display session as the report reads it: native programs unless told."""

@@ -30,6 +30,7 @@ class Settings:
     repetitions: int = 10
     soak_seconds: int = 600
     soak_interval: int = 10
+    cores: str = ""  # "12,13"; empty: the last two this process may run on
 
     @classmethod
     def from_environment(cls):
@@ -45,6 +46,21 @@ class Settings:
                 kind = "whole number" if field.type is int else "number"
                 raise BenchError(f"{name} must be a {kind}, not {text!r}") from None
         return cls(**values)
+
+
+def bench_cores(setting, available):
+    """The cores every program, baseline and display server runs on, the same
+    for all, so that a ratio compares starts scheduled alike: those named in
+    `setting` ("12,13"), else the last two of `available`."""
+    if not setting:
+        return sorted(available)[-2:]
+    try:
+        chosen = sorted({int(core) for core in setting.split(",")})
+    except ValueError:
+        raise BenchError(f"BENCH_CORES must name cores by number, as 12,13, not {setting!r}") from None
+    if not set(chosen) <= set(available):
+        raise BenchError(f"BENCH_CORES names cores this process may not run on: {setting}")
+    return chosen
 
 
 def seconds(value):

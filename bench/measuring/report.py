@@ -151,8 +151,8 @@ def machine():
             cpu_model = line.partition(": ")[2]
             break
     qt = command_output(["dpkg-query", "-W", "-f=${Version}", "qt6-base-dev"], "unknown")
-    cores = len(os.sched_getaffinity(0))
-    return f"{cpu_model}, {cores} cores, kernel {os.uname().release}, Qt {qt}, Release build"
+    cores = ",".join(str(core) for core in sorted(os.sched_getaffinity(0)))
+    return f"{cpu_model}, {os.cpu_count()} cores, run on {cores}, kernel {os.uname().release}, Qt {qt}, Release build"
 
 
 def stamp():
