@@ -163,18 +163,25 @@ class UserPaths(OnePage):
     def test_paste(self):
         """The paste key onto the window, whatever has the focus there."""
         browser = self.browser
+        no_mask = "The clipboard holds no mask."
+        setting = "\nset g_forcePowerDisable 64"
+        longest = 4 * 1024 * 1024  # the most of a paste the program reads, in characters
         cases = [
-            ("on a fresh page, nothing clicked", browser.load, command(8256), "8256", False),
-            ("a console line, after a click on a box", lambda: browser.click(HEAL_BOX), command(64), "64", False),
+            ("on a fresh page, nothing clicked", browser.load, command(8256), "8256", None),
+            ("a console line, after a click on a box", lambda: browser.click(HEAL_BOX), command(64), "64", None),
             ("after a click on a box, then on ALL", lambda: (browser.click(HEAL_BOX), browser.click(ALL_CENTRE)),
-             command(2), "2", False),
+             command(2), "2", None),
             ("text without a mask: refused, and a note says why", lambda: browser.click(HEAL_BOX),
-             "Grip and Drain", "3", True),
+             "Grip and Drain", "3", no_mask),
             ("a configuration's chained line, the note gone", lambda: browser.click(HEAL_BOX),
              'seta g_forcePowerDisable 64; seta sv_hostname "a; b"; seta g_forcePowerDisable "8256" // Grip',
-             "8256", False),
+             "8256", None),
             ("spaces the server does not read as spaces", lambda: browser.click(HEAL_BOX),
-             "set\u00a0g_forcePowerDisable\u00a064", "8257", True),
+             "set\u00a0g_forcePowerDisable\u00a064", "8257", no_mask),
+            ("the longest text read, its setting last", lambda: None,
+             " " * (longest - len(setting)) + setting, "64", None),
+            ("one character more: refused", lambda: None, " " * (longest + 1 - len(setting)) + setting, "64",
+             "The clipboard holds more than 4 MB of text; a mask is read from 4 MB at most."),
         ]
         for name, before, text, total, noted in cases:
             with self.subTest(name):
@@ -182,7 +189,7 @@ class UserPaths(OnePage):
                 browser.paste(text)
                 note = browser.note()
                 if noted:
-                    self.assertTrue(note and note.startswith("The clipboard holds no mask."), note)
+                    self.assertTrue(note and note.startswith(noted), note)
                     self.assertGreater(float(browser.design_check("note")), 0.5)
                 else:
                     self.assertIsNone(note)
