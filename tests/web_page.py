@@ -237,6 +237,23 @@ class UserPaths(OnePage):
         time.sleep(0.3)
         self.assertEqual(browser.clipboard(), command(2048))
 
+    def test_typing_into_the_command(self):
+        """What is typed into the command field, or deleted from it, goes at
+        the next tick, and the total stays."""
+        browser = self.browser
+        browser.click(HEAL_BOX)
+        cases = [
+            ("a letter typed at its end", lambda: (browser.key("\ue010"), browser.key("x"))),  # End
+            ("all of it deleted", lambda: (browser.keys(CONTROL, "a"), browser.key("\ue003"))),  # Backspace
+        ]
+        for name, edit in cases:
+            with self.subTest(name):
+                browser.click(COMMAND_FIELD)
+                edit()
+                time.sleep(0.1)  # some ticks
+                self.assertEqual(browser.script("return document.getElementById('Text1').value"), command(1))
+        self.assertEqual(browser.copied_command(), command(1))
+
     def test_selection_in_the_command_survives_the_timer(self):
         """Part of the command selected with the keyboard's own keys stays
         selected while the timer runs, and is what Ctrl+C copies."""
