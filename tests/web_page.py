@@ -178,9 +178,11 @@ class UserPaths(OnePage):
              "8256", None),
             ("spaces the server does not read as spaces", lambda: browser.click(HEAL_BOX),
              "set\u00a0g_forcePowerDisable\u00a064", "8257", no_mask),
-            ("the longest text read, its setting last", lambda: None,
+            # The focus off the command field, which takes a paste for itself.
+            ("the longest text read, its setting last", lambda: browser.click(BACKGROUND),
              " " * (longest - len(setting)) + setting, "64", None),
-            ("one character more: refused", lambda: None, " " * (longest + 1 - len(setting)) + setting, "64",
+            ("one character more: refused", lambda: browser.click(BACKGROUND),
+             " " * (longest + 1 - len(setting)) + setting, "64",
              "The clipboard holds more than 4 MB of text; a mask is read from 4 MB at most."),
         ]
         for name, before, text, total, noted in cases:
