@@ -22,9 +22,6 @@ mergeInto(LibraryManager.library, {
   },
   // What the last velkaris_text_length read, for velkaris_text_copy.
   $pageHeld: {text: ""},
-  // Each element's text as the program last read or wrote it, which it keeps
-  // a copy of (page_controls.h): velkaris_text_kept compares against it.
-  $pageSeen: {},
 
   velkaris_box_checked__deps: ["$pageElement"],
   velkaris_box_checked: function (name) {
@@ -40,17 +37,11 @@ mergeInto(LibraryManager.library, {
   velkaris_box_raise_change: function (name) {
     pageElement(name).dispatchEvent(new Event("change", {bubbles: true}));
   },
-  $pageText: function (element) {
-    return element instanceof HTMLInputElement ? element.value : element.textContent;
-  },
-  velkaris_text_length__deps: ["$pageElement", "$pageHeld", "$pageSeen", "$pageText"],
+  velkaris_text_length__deps: ["$pageElement", "$pageHeld"],
   velkaris_text_length: function (name) {
-    pageHeld.text = pageSeen[name] = pageText(pageElement(name));
+    var element = pageElement(name);
+    pageHeld.text = element instanceof HTMLInputElement ? element.value : element.textContent;
     return pageHeld.text.length;
-  },
-  velkaris_text_kept__deps: ["$pageElement", "$pageSeen", "$pageText"],
-  velkaris_text_kept: function (name) {
-    return name in pageSeen && pageText(pageElement(name)) === pageSeen[name];
   },
   velkaris_text_copy__deps: ["$pageHeld"],
   velkaris_text_copy: function (buffer) {
@@ -59,10 +50,10 @@ mergeInto(LibraryManager.library, {
       HEAPU16[at + i] = text.charCodeAt(i);
     pageHeld.text = "";
   },
-  velkaris_text_set__deps: ["$pageElement", "$pageString", "$pageSeen"],
+  velkaris_text_set__deps: ["$pageElement", "$pageString"],
   velkaris_text_set: function (name, data, length) {
     var element = pageElement(name);
-    var text = pageSeen[name] = pageString(data, length);
+    var text = pageString(data, length);
     if (element instanceof HTMLInputElement)
       element.value = text;
     else
