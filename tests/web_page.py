@@ -201,18 +201,27 @@ class UserPaths(OnePage):
     def test_paste(self):
         """The paste key onto the window, whatever has the focus there."""
         browser = self.browser
+        no_mask = "The clipboard holds no mask."
+        setting = "\nset g_forcePowerDisable 64"
+        longest = 4 * 1024 * 1024  # the most of a paste the program reads, in characters
         cases = [
-            ("on a fresh page, nothing clicked", browser.load, command(8256), "8256", False),
-            ("a console line, after a click on a box", lambda: browser.click(HEAL_BOX), command(64), "64", False),
+            ("on a fresh page, nothing clicked", browser.load, command(8256), "8256", None),
+            ("a console line, after a click on a box", lambda: browser.click(HEAL_BOX), command(64), "64", None),
             ("after a click on a box, then on ALL", lambda: (browser.click(HEAL_BOX), browser.click(ALL_CENTRE)),
-             command(2), "2", False),
+             command(2), "2", None),
             ("text without a mask: refused, and a note says why", lambda: browser.click(HEAL_BOX),
-             "Grip and Drain", "3", True),
+             "Grip and Drain", "3", no_mask),
             ("a configuration's chained line, the note gone", lambda: browser.click(HEAL_BOX),
              'seta g_forcePowerDisable 64; seta sv_hostname "a; b"; seta g_forcePowerDisable "8256" // Grip',
-             "8256", False),
+             "8256", None),
             ("spaces the server does not read as spaces", lambda: browser.click(HEAL_BOX),
-             "set\u00a0g_forcePowerDisable\u00a064", "8257", True),
+             "set\u00a0g_forcePowerDisable\u00a064", "8257", no_mask),
+            # The focus off the command field, which takes a paste for itself.
+            ("the longest text read, its setting last", lambda: browser.click(BACKGROUND),
+             " " * (longest - len(setting)) + setting, "64", None),
+            ("one character more: refused", lambda: browser.click(BACKGROUND),
+             " " * (longest + 1 - len(setting)) + setting, "64",
+             "The clipboard holds more than 4 MB of text; a mask is read from 4 MB at most."),
         ]
         for name, before, text, total, noted in cases:
             with self.subTest(name):
@@ -220,7 +229,7 @@ class UserPaths(OnePage):
                 browser.paste(text)
                 note = browser.note()
                 if noted:
-                    self.assertTrue(note and note.startswith("The clipboard holds no mask."), note)
+                    self.assertTrue(note and note.startswith(noted), note)
                     self.assertGreater(float(browser.design_check("note")), 0.5)
                 else:
                     self.assertIsNone(note)
@@ -305,6 +314,23 @@ class UserPaths(OnePage):
         finally:
             # A click on a box or caption leaves a selection as it is (they take none).
             browser.script("getSelection().removeAllRanges()")
+
+    def test_typing_into_the_command(self):
+        """What is typed into the command field, or deleted from it, goes at
+        the next tick, and the total stays."""
+        browser = self.browser
+        browser.click(HEAL_BOX)
+        cases = [
+            ("a letter typed at its end", lambda: (browser.key("\ue010"), browser.key("x"))),  # End
+            ("all of it deleted", lambda: (browser.keys(CONTROL, "a"), browser.key("\ue003"))),  # Backspace
+        ]
+        for name, edit in cases:
+            with self.subTest(name):
+                browser.click(COMMAND_FIELD)
+                edit()
+                time.sleep(0.1)  # some ticks
+                self.assertEqual(browser.script("return document.getElementById('Text1').value"), command(1))
+        self.assertEqual(browser.copied_command(), command(1))
 
     def test_selection_in_the_command_survives_the_timer(self):
         """Part of the command selected with the keyboard's own keys stays
