@@ -81,6 +81,8 @@ void Pass(const HeldMessage &message)
         if (!tried.namingVariables.isEmpty())
             ShowStartText(StartText::Problem, NamedDisplaysFailed(tried.namingVariables));
     }
+    // Not out from under fontconfig's first reading, which may be writing its cache.
+    WaitForFontConfiguration();
     std::exit(1);
 }
 
