@@ -20,6 +20,8 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
+from x11_windows import find_window
+
 ROOT = Path(__file__).resolve().parent.parent
 APP_ID = "org.velkaris.velkaris"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
@@ -168,18 +170,16 @@ def show_window(binary):
     """Inside a desktop session: the program maps a window titled Velkaris of the right size."""
     program = subprocess.Popen([binary], stderr=subprocess.PIPE, text=True)
     try:
-        window = subprocess.run(["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", str(program.pid),
-                                 "--name", "^Velkaris$"], capture_output=True, text=True, timeout=30)
-        window_id = window.stdout.split()[0]
+        window_id = find_window("--all", "--pid", program.pid, "--name", "^Velkaris$")
+        if window_id is None:
+            print(f"no window within 30 s; the program {'exited' if program.poll() is not None else 'is running'}")
+            return 1
         geometry = subprocess.run(["xwininfo", "-id", window_id], capture_output=True, text=True).stdout
         size = "x".join(re.search(rf"{key}: (\d+)", geometry).group(1) for key in ("Width", "Height"))
         if size != WINDOW_SIZE:
             print(f"window is {size}, not {WINDOW_SIZE}")
             return 1
         return 0
-    except (subprocess.TimeoutExpired, IndexError):
-        print(f"no window within 30 s; the program {'exited' if program.poll() is not None else 'is running'}")
-        return 1
     finally:
         program.terminate()
         print(program.communicate(timeout=10)[1], end="", file=sys.stderr)

@@ -29,6 +29,8 @@ from selenium.webdriver.webkitgtk.service import Service as WebKitService
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 
+from x11_windows import find_window
+
 AS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 TEXT_EDITOR = None  # the tests' Qt text editor (tests/text_editor.cpp), named by the tests
 
@@ -122,7 +124,8 @@ class Engine:
         editor = subprocess.Popen([TEXT_EDITOR, *(["--file", file] if file else [text])], stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE, text=True)
         try:
-            window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Text editor$").split()[0]
+            window = find_window("--name", "^Text editor$")
+            assert window, f"the text editor showed no window (it exited with {editor.poll()})"
             # Low on the screen, clear of the page, raised over the browser.
             xdotool("windowmove", "--sync", window, 40, 1040)
             xdotool("windowactivate", "--sync", window)

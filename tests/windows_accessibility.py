@@ -23,6 +23,8 @@ import time
 import unittest
 import zipfile
 
+from x11_windows import find_window
+
 ZIP = None  # from the command line
 TITLE = "Velkaris"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -106,14 +108,9 @@ class TestWindowsReader(unittest.TestCase):
         cls.trace = open(os.path.join(work, "velkaris.log"), "w+", encoding="utf-8", errors="replace")
         cls.program = subprocess.Popen(["wine", cls.exe], env=dict(cls.environment, WINEDEBUG="-all,+uiautomation"),
                                        stdout=subprocess.DEVNULL, stderr=cls.trace)
-        # Found once: a search while Wine makes and ends windows of its own can miss it.
-        deadline = time.monotonic() + 60
-        while not (found := subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$"],
-                                           capture_output=True, text=True).stdout.split()):
-            if time.monotonic() > deadline:
-                raise RuntimeError("velkaris.exe showed no window in 60 s")
-            time.sleep(0.5)
-        cls.window = found[0]
+        cls.window = find_window("--name", f"^{TITLE}$", within=60)
+        if cls.window is None:
+            raise RuntimeError("velkaris.exe showed no window in 60 s")
 
     @classmethod
     def tearDownClass(cls):
