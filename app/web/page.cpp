@@ -40,11 +40,11 @@ const std::array<PageBox *, PowerCount> powerBoxes = [] {
     return pointers;
 }();
 
-PageText Label2("Label2"); // command prefix
-PageText Label3("Label3"); // running total
-PageText Label4("Label4"); // quote
-PageText Label5("Label5"); // separator
-PageText Text1("Text1");   // console command
+PageLabel Label2("Label2"); // command prefix
+PageLabel Label3("Label3"); // running total
+PageLabel Label4("Label4"); // quote
+PageLabel Label5("Label5"); // separator
+PageField Text1("Text1");   // console command
 
 void ShowNote(const std::u16string &why)
 {

@@ -35,11 +35,22 @@ mergeInto(LibraryManager.library, {
   velkaris_box_raise_change: function (name) {
     pageElement(name).dispatchEvent(new Event("change", {bubbles: true}));
   },
-  velkaris_text_length__deps: ["$pageElement", "$pageHeld"],
+  $pageText: function (element) {
+    return element instanceof HTMLInputElement ? element.value : element.textContent;
+  },
+  velkaris_text_length__deps: ["$pageElement", "$pageHeld", "$pageText"],
   velkaris_text_length: function (name) {
-    var element = pageElement(name);
-    pageHeld.text = element instanceof HTMLInputElement ? element.value : element.textContent;
+    pageHeld.text = pageText(pageElement(name));
     return pageHeld.text.length;
+  },
+  // Every change the user makes to a text field (typing, a paste, a drop,
+  // a cut, an undo, autofill) raises its input event; code setting its value
+  // raises none. So the field's kept copy (page_controls.h) is stale exactly
+  // when an input event came since the program last read or wrote it, and
+  // the event sets the program's flag for it, in the program's own memory.
+  velkaris_watch_edits__deps: ["$pageElement"],
+  velkaris_watch_edits: function (name, edited) {
+    pageElement(name).addEventListener("input", function () { HEAPU8[edited] = 1; });
   },
   velkaris_text_copy__deps: ["$pageHeld"],
   velkaris_text_copy: function (buffer) {
