@@ -337,7 +337,9 @@ def report(bench):
             ("first frame, Velkaris ÷ (a)",
              ratio(median.get(("first_frame", "v"), math.nan), median.get(("first_frame", "a"), math.nan)), 1.10),
             ("idle CPU, Velkaris ÷ (b)",
-             ratio(median.get(("cpu", "v"), math.nan), median.get(("cpu", "b"), math.nan)), 1.05)):
+             ratio(median.get(("cpu", "v"), math.nan), median.get(("cpu", "b"), math.nan)), 1.05),
+            ("renderers' PSS, Velkaris ÷ (b)",
+             ratio(median.get(("pss", "v"), math.nan), median.get(("pss", "b"), math.nan)), 1.05)):
         shown = f"{value:.2f}" if math.isfinite(value) else "-"
         print(f"  {label:<34} {shown:>10}  {f'≤ {limit:.2f}':<10} {verdict(value, limit)}")
 
